@@ -1,0 +1,13 @@
+// The sockets interface the programs are written against: Windows Sockets 2.
+//
+// This header is the one place where the platform is chosen. A Windows build
+// uses the real library (winsock2.h, linked from ws2_32); every other system
+// uses the thin layer in posix/, which gives the same calls the same meaning
+// on top of BSD sockets. Nothing else in the programs depends on the platform.
+#pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include "posix/wsa_layer.h"
+#endif

@@ -1,0 +1,40 @@
+// textcatch: waits on the message port for one datagram and prints it as text.
+#include <cstdlib>
+#include <iostream>
+
+#include "socket_frame.h"
+
+namespace {
+
+// The received text and its terminator: a datagram of at most 99 bytes.
+char messageBuffer[100];
+
+// Returns only when a datagram that fits has arrived; it is then zero-terminated.
+void ReceiveText()
+{
+    const int length = ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1);
+    messageBuffer[length] = '\0';
+}
+
+}  // namespace
+
+int main()
+{
+    WSADATA startupRecord;
+
+    PrintReceiverBanner();
+    PrintWaitingLine();
+
+    if (!StartSockets(startupRecord)) {
+        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
+    }
+    if (!CreateSocket(RECEIVER_SIDE)) {
+        ExitBecause(REASON_NO_SOCKET);
+    }
+    if (!BindMessagePort()) {
+        ExitBecause(REASON_PORT_NOT_BOUND);
+    }
+    ReceiveText();
+    std::cout << "Message received:   " << messageBuffer << std::endl;
+    CloseSocketAndExit(EXIT_SUCCESS);
+}
