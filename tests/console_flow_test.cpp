@@ -1,0 +1,116 @@
+// The console conventions as a script or a person meets them: output shown
+// before every wait, the closing pause, and a wait that signals do not end.
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using ConsoleFlow = MessagePortTest;
+
+using namespace std::chrono_literals;
+
+// The closing pause is the same in all four programs. The test build of
+// textdrop whose sockets library does not start reaches it without touching
+// the network.
+class ClosingPause : public ::testing::Test {
+protected:
+    harness::ChildProcess program{{TEXTDROP_NOSTART}};
+
+    void SetUp() override
+    {
+        program.Write("the line\n");
+        ASSERT_TRUE(program.ReadOutputUntil("(press a key to continue)\n"));
+    }
+};
+
+TEST_F(ClosingPause, IsNotEndedByEnterOrBlankLines)
+{
+    program.Write("\n\n   \t \n\r\n\v\f\n");
+    EXPECT_TRUE(program.StillRunningAfter(300ms));
+    program.Write("  k\n");
+    ASSERT_TRUE(program.Finish());
+    EXPECT_EQ(program.exitStatus, 1);
+}
+
+TEST_F(ClosingPause, IsEndedByALetterWithoutTheEndOfInput)
+{
+    program.Write("q\n");
+    ASSERT_TRUE(program.Finish());  // the input is still open
+}
+
+TEST_F(ClosingPause, ReturnsAtOnceAtTheEndOfInput)
+{
+    program.Write("\n  \n");
+    program.CloseInput();
+    ASSERT_TRUE(program.Finish());
+}
+
+TEST(ClosingPauseAfterEntries, TakesALineAlreadyWaitingOnInput)
+{
+    harness::ChildProcess program({TEXTDROP_NOSTART});
+    program.Write("the line\nand the next one\n");
+    ASSERT_TRUE(program.Finish());
+}
+
+TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
+{
+    for (const char* receiverProgram : {TEXTCATCH, CARDCATCH}) {
+        harness::ChildProcess receiver({receiverProgram});
+        ASSERT_TRUE(receiver.ReadOutputUntil(RECEIVER_BANNER + WAITING)) << receiverProgram;
+        ASSERT_TRUE(harness::WaitForMessagePort());
+        EXPECT_TRUE(receiver.StillRunningAfter(100ms));
+        EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING);
+        harness::SendToMessagePort("");
+        receiver.Write("x\n");
+        ASSERT_TRUE(receiver.Finish());
+    }
+}
+
+TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
+{
+    harness::ChildProcess sender({TEXTDROP});
+    ASSERT_TRUE(sender.ReadOutputUntil(SENDER_BANNER + TEXT_PROMPT));
+    EXPECT_TRUE(sender.StillRunningAfter(100ms));
+    sender.CloseInput();
+    ASSERT_TRUE(sender.Finish());
+}
+
+// Stopping, continuing or resizing a terminal sends signals the programs do
+// not handle; none of them ends the wait for a datagram.
+TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
+{
+    harness::ChildProcess receiver({TEXTCATCH});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    for (const int signal : {SIGSTOP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG}) {
+        kill(receiver.pid, signal);
+    }
+    EXPECT_TRUE(receiver.StillRunningAfter(200ms));
+    harness::SendToMessagePort("after the signals");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   after the signals\n" + CLOSING);
+    EXPECT_EQ(receiver.exitStatus, 0);
+}
+
+// With standard input closed the kernel hands out descriptor 0 for the
+// socket; the closing pause must still end at once rather than wait on it.
+TEST_F(ConsoleFlow, SenderWithNoInputSendsAnEmptyLineAndEnds)
+{
+    const int port = harness::HoldMessagePort();
+    ASSERT_GE(port, 0);
+    harness::ChildProcess sender({TEXTDROP, /*inputClosed=*/true});
+    ASSERT_TRUE(sender.Finish());
+    EXPECT_EQ(sender.outputSoFar, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(sender.exitStatus, 0);
+    EXPECT_EQ(harness::NextDatagram(port, 0), std::string());
+    harness::CloseDescriptor(port);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,39 @@
+#include "e2e.h"
+
+namespace e2e {
+
+SenderRun RunSender(const std::string& program, const std::string& input)
+{
+    SenderRun run;
+    const int port = harness::HoldMessagePort();
+    EXPECT_GE(port, 0) << "port 8007 is taken";
+    run.outcome = harness::RunToEnd({program}, input);
+    // The sender has ended, so all it sent is already queued at the port.
+    while (auto datagram = harness::NextDatagram(port, 0)) {
+        run.datagrams.push_back(*datagram);
+    }
+    harness::CloseDescriptor(port);
+    return run;
+}
+
+Outcome RunReceiver(const std::string& program, const std::string& datagram)
+{
+    harness::ChildProcess receiver({program});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    EXPECT_TRUE(harness::WaitForMessagePort()) << "the receiver never bound port 8007";
+    harness::SendToMessagePort(datagram);
+    Outcome outcome;
+    outcome.finished = receiver.Finish();
+    outcome.output = receiver.outputSoFar;
+    outcome.errors = receiver.errorsSoFar;
+    outcome.exitStatus = receiver.exitStatus;
+    return outcome;
+}
+
+void MessagePortTest::SetUp()
+{
+    ASSERT_FALSE(harness::MessagePortInUse()) << "another program holds UDP port 8007; stop it and run again";
+}
+
+}  // namespace e2e

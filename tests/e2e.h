@@ -1,0 +1,70 @@
+// What the end-to-end tests share: the programs' paths, the console texts
+// they must print, and the runs of a sender or receiver against a peer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/child_process.h"
+#include "harness/udp_peer.h"
+
+namespace e2e {
+
+using harness::Launch;
+using harness::Outcome;
+
+inline const std::string SENDER_BANNER =
+    "Local Inter-Process Communication (sender side)\n"
+    "This program waits for the user to type a message, and\n"
+    "then sends it to port 8007 on the local computer.\n"
+    "------------------------------------------------------\n";
+
+inline const std::string RECEIVER_BANNER =
+    "Local Inter-Process Communication (receiver side)\n"
+    "This program waits for a message to arrive on port 8007 (decimal).\n"
+    "The message is displayed and then the process exits when a key is pressed.\n"
+    "--------------------------------------------------------------------------\n";
+
+inline const std::string WAITING = "Waiting for message ...   ";
+inline const std::string TEXT_PROMPT = "Type a  message to send ...   ";
+inline const std::string RECORD_PROMPTS_HEAD = "Type a  message to send\n\n";
+inline const std::string CLOSING = "Socket closed\n\n(press a key to continue)\n";
+
+inline const std::string START_FAILED =
+    "Error at WSAStartup()\n"
+    "Exiting the program because the Windows socket mechanism could not be initialised\n";
+inline const std::string NO_SOCKET_REASON = "Exiting the program because a socket could not be created\n";
+inline const std::string BIND_FAILED =
+    "bind() Failed!\n"
+    "Exiting the program because binding to the requested port was not allowed (port may be in use)\n";
+inline const std::string SEND_FAILED =
+    "sendto() Failed!\n"
+    "Exiting the program because the message could not be sent\n";
+
+// What the stand-in sockets library of the failing test builds writes when
+// the program releases it.
+inline const std::string CLEANUP_MARK = "stand-in: WSACleanup\n";
+
+// A sender's run with the test holding port 8007: its outcome and every
+// datagram that reached the port.
+struct SenderRun {
+    Outcome outcome;
+    std::vector<std::string> datagrams;
+};
+
+SenderRun RunSender(const std::string& program, const std::string& input);
+
+// A receiver's run: started with "x\n" waiting on its input for the closing
+// pause, sent one datagram once it holds the port.
+Outcome RunReceiver(const std::string& program, const std::string& datagram);
+
+// Tests that use port 8007 share one CTest resource lock, so they never run
+// at the same time; this checks that nothing else holds the port either.
+class MessagePortTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+}  // namespace e2e

@@ -1,0 +1,122 @@
+// The paths on which the sockets library, the socket or the port fails, run
+// through each program's real output.
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using FailurePaths = MessagePortTest;
+
+const std::string CARD_PROMPTS_ENTERED = RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
+
+struct ProgramCase {
+    const char* name;
+    std::string program;
+    std::string input;
+    std::string before;  // what the program prints before the sockets library starts
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The test builds of the programs whose sockets library does not start.
+const ProgramCase NOT_STARTING[] = {
+    {"Textdrop", TEXTDROP_NOSTART, "hello\n", SENDER_BANNER + TEXT_PROMPT},
+    {"Carddrop", CARDDROP_NOSTART, "Ann\n1 Main St\n42\n", SENDER_BANNER + CARD_PROMPTS_ENTERED},
+    {"Textcatch", TEXTCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
+    {"Cardcatch", CARDCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
+};
+
+class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
+{
+    const Outcome outcome = harness::RunToEnd({GetParam().program}, GetParam().input);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, GetParam().before + START_FAILED + CLOSING);
+    EXPECT_EQ(outcome.errors, CLEANUP_MARK);
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::ValuesIn(NOT_STARTING),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With no standard input, and no descriptor free above the standard streams,
+// the socket cannot be created: the kernel would hand out descriptor 0,
+// which the sockets layer never takes as a socket.
+const ProgramCase NO_SOCKET[] = {
+    {"Textdrop", TEXTDROP, "", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
+    {"Carddrop", CARDDROP, "", SENDER_BANNER + CARD_PROMPTS_ENTERED + "socket() failed\n"},
+    {"Textcatch", TEXTCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+    {"Cardcatch", CARDCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+};
+
+class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SocketNotCreated, SaysWhyAndFails)
+{
+    harness::ChildProcess child({GetParam().program, /*inputClosed=*/true, /*descriptorLimit=*/3});
+    ASSERT_TRUE(child.Finish());
+    EXPECT_EQ(child.outputSoFar, GetParam().before + NO_SOCKET_REASON + CLOSING);
+    EXPECT_EQ(child.errorsSoFar, "");
+    EXPECT_EQ(child.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HolderCase {
+    const char* name;
+    std::string holder;  // the receiver that holds the port first
+    std::string second;  // the receiver started after it
+};
+
+void PrintTo(const HolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PortHeld : public MessagePortTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(PortHeld, SecondReceiverFailsAtBinding)
+{
+    harness::ChildProcess holder({GetParam().holder});
+    ASSERT_TRUE(harness::WaitForMessagePort());
+
+    const Outcome second = harness::RunToEnd({GetParam().second}, "x\n");
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.output, RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING);
+    EXPECT_EQ(second.exitStatus, 1);
+
+    // The first receiver still holds the port and takes the next datagram.
+    harness::SendToMessagePort("");
+    holder.Write("x\n");
+    ASSERT_TRUE(holder.Finish());
+    EXPECT_EQ(holder.exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
+                         ::testing::Values(HolderCase{"TextcatchAfterCardcatch", CARDCATCH, TEXTCATCH},
+                                           HolderCase{"CardcatchAfterTextcatch", TEXTCATCH, CARDCATCH}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
+{
+    const int port = harness::HoldMessagePort();
+    ASSERT_GE(port, 0);
+    const Outcome outcome = harness::RunToEnd({TEXTCATCH}, "x\n");
+    harness::CloseDescriptor(port);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING);
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,65 @@
+// Runs one of the programs as a real process with pipes on its standard
+// streams, the way a shell or a script would.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+// How long any one wait of a test may last before it counts as a hang.
+inline constexpr std::chrono::milliseconds PATIENCE = 10s;
+
+struct Launch {
+    std::string program;
+    bool inputClosed = false;   // start with no standard input at all
+    int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
+    std::vector<std::string> arguments = {};
+};
+
+// A started program. Killed and reaped on destruction if it is still running.
+struct ChildProcess {
+    pid_t pid = -1;
+    int input = -1;    // our end of its standard input
+    int output = -1;   // our end of its standard output
+    int errors = -1;   // our end of its standard error
+    std::string outputSoFar;
+    std::string errorsSoFar;
+    int exitStatus = -1;  // once ended: its status, or 128 + the signal that ended it
+
+    explicit ChildProcess(const Launch& launch);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    void Write(const std::string& bytes);
+    void CloseInput();
+
+    // Reads its output until it holds text; false when PATIENCE runs out or
+    // the output ends first.
+    bool ReadOutputUntil(const std::string& text);
+
+    // True when the process is still running after the given time.
+    bool StillRunningAfter(std::chrono::milliseconds time);
+
+    // Reads all output until both pipes end and the process is reaped; false
+    // when it hangs past PATIENCE (it is then killed).
+    bool Finish();
+};
+
+// The outcome of a program run to its end.
+struct Outcome {
+    std::string output;
+    std::string errors;
+    int exitStatus = -1;
+    bool finished = false;
+};
+
+// Starts the program, writes input to it, closes its input and waits.
+Outcome RunToEnd(const Launch& launch, const std::string& input);
+
+}  // namespace harness

@@ -1,0 +1,31 @@
+// The other side of an exchange, played by the test over real UDP on the
+// loopback network, through the host's own sockets.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace harness {
+
+inline constexpr int MESSAGE_PORT = 8007;
+
+// A UDP socket bound to 127.0.0.1 port 8007, as a receiver would hold it;
+// -1 when the port is taken.
+int HoldMessagePort();
+
+// The next datagram on a bound socket, whole whatever its length, or nothing
+// when none arrives in time.
+std::optional<std::string> NextDatagram(int descriptor, int waitMilliseconds);
+
+// Sends bytes as one datagram to port 8007 of the given IPv4 address.
+void SendToMessagePort(const std::string& bytes, const char* address = "127.0.0.1");
+
+// Whether some socket on this computer is bound to UDP port 8007.
+bool MessagePortInUse();
+
+// Waits until a socket is bound to port 8007; false when none is in time.
+bool WaitForMessagePort();
+
+void CloseDescriptor(int descriptor);
+
+}  // namespace harness

@@ -1,0 +1,204 @@
+// carddrop and cardcatch as processes, each against a peer socket of the
+// test, and against each other and the text pair.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using RecordPair = MessagePortTest;
+
+using namespace std::string_literals;
+
+// The 76-byte image as the record pair puts it on the wire, assembled byte
+// by byte: name at 0, age at 20 least significant byte first, address at 24.
+std::string Image(const std::string& name, std::int32_t age, const std::string& address)
+{
+    std::string image(76, '\0');
+    image.replace(0, name.size(), name);
+    const auto bits = static_cast<std::uint32_t>(age);
+    for (int i = 0; i < 4; ++i) {
+        image[20 + i] = static_cast<char>((bits >> (8 * i)) & 0xff);
+    }
+    image.replace(24, address.size(), address);
+    return image;
+}
+
+const std::string CARD_PROMPTS = "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
+
+std::string CarddropOutput(const std::string& prompts, const std::string& status)
+{
+    return SENDER_BANNER + RECORD_PROMPTS_HEAD + prompts + status + CLOSING;
+}
+
+TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
+{
+    const std::string ann =
+        "Ann\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+        "\x2a\0\0\0"
+        "1 Main St\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+        "\0\0"s;
+    EXPECT_EQ(Image("Ann", 42, "1 Main St"), ann);
+    EXPECT_EQ(Image("", -1, "").substr(20, 4), "\xff\xff\xff\xff");
+    EXPECT_EQ(Image("", 256, "").substr(20, 4), "\0\x01\0\0"s);
+    EXPECT_EQ(Image("", -12, "").substr(20, 4), "\xf4\xff\xff\xff");
+}
+
+struct EntriesCase {
+    const char* name;
+    std::string input;
+    std::string image;
+    std::string prompts;  // the prompt lines as they show without a console echo
+};
+
+void PrintTo(const EntriesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CarddropSends : public MessagePortTest, public ::testing::WithParamInterface<EntriesCase> {};
+
+TEST_P(CarddropSends, TheRecordImageAndSaysSo)
+{
+    const SenderRun run = RunSender(CARDDROP, GetParam().input);
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, CarddropOutput(GetParam().prompts, "Message sent\n"));
+    EXPECT_EQ(run.outcome.errors, "");
+    EXPECT_EQ(run.outcome.exitStatus, 0);
+    ASSERT_EQ(run.datagrams.size(), 1u);
+    EXPECT_EQ(run.datagrams[0], GetParam().image);
+}
+
+EntriesCase Entries(const char* name, const std::string& input, const std::string& image)
+{
+    return {name, input, image, CARD_PROMPTS};
+}
+
+EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
+{
+    return Entries(name, "n\na\n" + entry + "\n", Image("n", age, "a"));
+}
+
+const std::string NAME_19 = "Nineteen characters";
+const std::string ADDRESS_49 = "Forty-nine characters of address, to the last one";
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CarddropSends,
+    ::testing::Values(
+        Entries("WorkedExample", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
+        Entries("ThreeEmptyLines", "\n\n\n", std::string(76, '\0')),
+        Entries("SpacesKept", "  Ann  \n\t 1 Main St \n42\n", Image("  Ann  ", 42, "\t 1 Main St ")),
+        Entries("CarriageReturnsBeforeLineFeedsDropped", "Ann\r\n1 Main St\r\n42\r\n", Image("Ann", 42, "1 Main St")),
+        Entries("LongestTextsWhole", NAME_19 + "\n" + ADDRESS_49 + "\n7\n", Image(NAME_19, 7, ADDRESS_49)),
+        Entries("ZeroByteEndsTheText", "An\0n\n1 Main\0 St\n42\n"s, Image("An", 42, "1 Main")),
+        Age("AgeMinusOne", "-1", -1),
+        Age("Age256", "256", 256),
+        Age("AgeMinus12", "-12", -12),
+        Age("AgeZero", "0", 0),
+        Age("AgeAfterSpacesWithWords", "  42 years", 42),
+        Age("AgeMinus7", "-7", -7),
+        Age("AgePlus5", "+5", 5),
+        Age("AgeUpToFirstNonDigit", "4x2", 4),
+        Age("AgeNotHexadecimal", "0x1A", 0),
+        Age("AgeNotANumber", "abc", 0),
+        Age("AgeEmpty", "", 0),
+        Age("AgeLargest", "2147483647", 2147483647),
+        Age("AgeSmallest", "-2147483648", -2147483647 - 1),
+        Age("AgeJustAboveSaturates", "2147483648", 2147483647),
+        Age("AgeFarAboveSaturates", "99999999999", 2147483647),
+        Age("AgeFarBelowSaturates", "-99999999999", -2147483647 - 1),
+        Age("AgeHugeSaturates", std::string(400, '9'), 2147483647),
+        // Where standard input ends decides the record.
+        Entries("EndBeforeFirstPrompt", "", Image("", 0, "")),
+        Entries("EndAfterNameLine", "Ann\n", Image("Ann", 0, "")),
+        Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 12, "12 Ann")),
+        Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
+        Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 77, "77 Main St")),
+        EntriesCase{"LongTextsCutAndSaid", NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n", Image(NAME_19, 30, ADDRESS_49),
+                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                    "Customer address:\t(the address was cut to its first 49 bytes)\n"
+                    "Customer age:\t\t\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RecordCase {
+    const char* name;
+    std::string datagram;
+    std::string shown;  // what follows the waiting line, up to the closing lines
+    int exitStatus;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string Shown(const std::string& name, const std::string& address, const std::string& age)
+{
+    return "Message received\n\nCustomer name:\t\t" + name + "\nCustomer address:\t" + address +
+           "\nCustomer age:\t\t" + age + "\n\n";
+}
+
+class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
+{
+    const Outcome outcome = RunReceiver(CARDCATCH, GetParam().datagram);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
+}
+
+const std::string NAME_20 = "Twenty characters ok";
+const std::string ADDRESS_50 = "Fifty characters of address, every one of them set";
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, CardcatchReceives,
+    ::testing::Values(
+        RecordCase{"WorkedExample", Image("Ann", 42, "1 Main St"), Shown("Ann", "1 Main St", "42"), 0},
+        RecordCase{"Empty", "", Shown("", "", "0"), 0},
+        RecordCase{"NameAndAgeOnly", Image("Bob", 7, "").substr(0, 24), Shown("Bob", "", "7"), 0},
+        RecordCase{"AgeReachedInPart", Image("Cy", 0x04030201, "").substr(0, 22), Shown("Cy", "", "513"), 0},
+        RecordCase{"MinusOne", Image("", -1, ""), Shown("", "", "-1"), 0},
+        RecordCase{"MostNegative", Image("", -2147483647 - 1, ""), Shown("", "", "-2147483648"), 0},
+        RecordCase{"FullFieldsShownToTheirWidth", Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
+                   Shown(NAME_20, ADDRESS_50, "99"), 0},
+        RecordCase{"ControlBytesUnchanged", Image("a\nb", 1, "c\td\x1b"), Shown("a\nb", "c\td\x1b", "1"), 0},
+        RecordCase{"OneByteTooLongRefused", Image("Ann", 42, "1 Main St") + "!", "Receive failed\n", 1},
+        RecordCase{"FarTooLongRefused", std::string(1000, 'z'), "Receive failed\n", 1},
+        // A line from textdrop, taken as an image.
+        RecordCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
+        RecordCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
+{
+    harness::ChildProcess receiver({CARDCATCH});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    const Outcome sender = harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING);
+    EXPECT_EQ(receiver.exitStatus, 0);
+    EXPECT_EQ(sender.exitStatus, 0);
+}
+
+TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
+{
+    harness::ChildProcess receiver({TEXTCATCH});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING);
+}
+
+}  // namespace
+}  // namespace e2e

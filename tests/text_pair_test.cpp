@@ -1,0 +1,149 @@
+// textdrop and textcatch as processes, each against a peer socket of the
+// test, and against each other.
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using TextPair = MessagePortTest;
+
+using namespace std::string_literals;
+
+struct LineCase {
+    const char* name;
+    std::string input;    // standard input, to its end
+    std::string payload;  // the one datagram that must arrive
+};
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextdropSends : public MessagePortTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
+{
+    const SenderRun run = RunSender(TEXTDROP, GetParam().input);
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(run.outcome.errors, "");
+    EXPECT_EQ(run.outcome.exitStatus, 0);
+    ASSERT_EQ(run.datagrams.size(), 1u);
+    EXPECT_EQ(run.datagrams[0], GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextdropSends,
+    ::testing::Values(
+        LineCase{"Plain", "hello\nx\n", "hello"},
+        LineCase{"EnterAtOnce", "\n", ""},
+        LineCase{"EndOfInputAtOnce", "", ""},
+        LineCase{"EndOfInputWithoutLineFeed", "partial", "partial"},
+        LineCase{"SpacesAndTabsKept", "  two\tcolumns  \n", "  two\tcolumns  "},
+        LineCase{"CarriageReturnBeforeLineFeedDropped", "typed on Windows\r\n", "typed on Windows"},
+        LineCase{"CarriageReturnElsewhereKept", "a\rb\r\r\n", "a\rb\r"},
+        LineCase{"CarriageReturnAtEndOfInputKept", "last\r", "last\r"},
+        LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
+        LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
+        LineCase{"LargestDatagram", std::string(65507, 'M') + "\n", std::string(65507, 'M')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
+{
+    const Outcome outcome = harness::RunToEnd({TEXTDROP}, "nobody listens\n");
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
+{
+    const SenderRun run = RunSender(TEXTDROP, std::string(65508, 'M') + "\n");
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING);
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_TRUE(run.datagrams.empty());
+}
+
+struct DatagramCase {
+    const char* name;
+    std::string datagram;
+    std::string shown;  // what follows the waiting line, up to the closing lines
+    int exitStatus;
+};
+
+void PrintTo(const DatagramCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<DatagramCase> {};
+
+TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
+{
+    const Outcome outcome = RunReceiver(TEXTCATCH, GetParam().datagram);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, TextcatchReceives,
+    ::testing::Values(
+        DatagramCase{"Plain", "hello", "Message received:   hello\n", 0},
+        DatagramCase{"Empty", "", "Message received:   \n", 0},
+        DatagramCase{"NinetyNineBytesWhole", std::string(99, 'n'), "Message received:   " + std::string(99, 'n') + "\n", 0},
+        DatagramCase{"HundredBytesRefused", std::string(100, 'h'), "Receive failed\n", 1},
+        DatagramCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
+        DatagramCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
+        DatagramCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
+{
+    harness::ChildProcess receiver({TEXTCATCH});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    const Outcome sender = harness::RunToEnd({TEXTDROP}, "  from one console to the other\t\n");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING);
+    EXPECT_EQ(receiver.exitStatus, 0);
+    EXPECT_EQ(sender.exitStatus, 0);
+}
+
+TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
+{
+    harness::ChildProcess receiver({TEXTCATCH});
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    harness::SendToMessagePort("first");
+    ASSERT_TRUE(receiver.ReadOutputUntil("(press a key to continue)\n"));
+    harness::SendToMessagePort("second");
+    receiver.Write("x\n");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   first\n" + CLOSING);
+}
+
+// The receiver listens on the loopback address only: a datagram sent to
+// another address of this computer does not reach it.
+TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
+{
+    harness::ChildProcess receiver({TEXTCATCH});
+    receiver.Write("x\n");
+    receiver.CloseInput();
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    harness::SendToMessagePort("to another address", "127.0.0.2");
+    harness::SendToMessagePort("to the loopback address");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING);
+}
+
+}  // namespace
+}  // namespace e2e
