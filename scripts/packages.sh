@@ -1,0 +1,32 @@
+# The Debian and Ubuntu packages each script needs, and the check for them.
+# Sourced by demo.sh, check.sh and .ci/run.
+
+DEMO_PACKAGES=(cmake ninja-build g++ tmux)
+TEST_PACKAGES=(cmake ninja-build g++ clang libgtest-dev tmux)
+
+# Prints those of the named packages that are not installed.
+missing_packages() {
+  local package missing=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  echo "${missing[*]}"
+}
+
+# Stops with the exact line that installs what is missing.
+require_packages() {
+  local missing
+  if ! command -v dpkg-query >/dev/null; then
+    echo "This script checks its packages with dpkg; on this system, install the equivalents of: $*" >&2
+    return 0
+  fi
+  missing=$(missing_packages "$@")
+  if [ -n "$missing" ]; then
+    echo "Missing packages: $missing" >&2
+    echo "Install them with:" >&2
+    echo "  sudo apt-get install $missing" >&2
+    exit 1
+  fi
+}
