@@ -10,6 +10,13 @@ std::string inputLine;
 
 namespace {
 
+// The reason lines written after a failed start-up step.
+constexpr const char* REASON_NO_SOCKETS_LIBRARY =
+    "Exiting the program because the Windows socket mechanism could not be initialised";
+constexpr const char* REASON_NO_SOCKET = "Exiting the program because a socket could not be created";
+constexpr const char* REASON_PORT_NOT_BOUND =
+    "Exiting the program because binding to the requested port was not allowed (port may be in use)";
+
 // The receivers bind the loopback address, as the senders aim at it: the
 // exchange is between programs of this computer, and a datagram from another
 // host never reaches the port.
@@ -94,6 +101,30 @@ bool BindMessagePort()
         return false;
     }
     return true;
+}
+
+void OpenSenderSocket(WSADATA& startupRecord)
+{
+    if (!StartSockets(startupRecord)) {
+        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
+    }
+    if (!CreateSocket(SENDER_SIDE)) {
+        ExitBecause(REASON_NO_SOCKET);
+    }
+    SetDestination();
+}
+
+void OpenReceiverSocket(WSADATA& startupRecord)
+{
+    if (!StartSockets(startupRecord)) {
+        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
+    }
+    if (!CreateSocket(RECEIVER_SIDE)) {
+        ExitBecause(REASON_NO_SOCKET);
+    }
+    if (!BindMessagePort()) {
+        ExitBecause(REASON_PORT_NOT_BOUND);
+    }
 }
 
 bool SendDatagram(const char* data, std::size_t length)

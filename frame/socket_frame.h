@@ -4,8 +4,8 @@
 // the programs, and the closing routine through which every run ends.
 //
 // Every step runs at most once per process, in the order of the programs'
-// main flows. A failing step writes its own line and returns false; the main
-// flow then gives the reason with ExitBecause. Nothing is retried.
+// main flows. A failing step writes its own line and returns false; the
+// reason line follows and the program closes. Nothing is retried.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +16,7 @@
 // The UDP port of every exchange.
 inline constexpr u_short MESSAGE_PORT = 8007;
 
-// The reason lines a main flow writes after a failed step.
-inline constexpr const char* REASON_NO_SOCKETS_LIBRARY =
-    "Exiting the program because the Windows socket mechanism could not be initialised";
-inline constexpr const char* REASON_NO_SOCKET = "Exiting the program because a socket could not be created";
-inline constexpr const char* REASON_PORT_NOT_BOUND =
-    "Exiting the program because binding to the requested port was not allowed (port may be in use)";
+// The reason line a sender writes when its send step fails.
 inline constexpr const char* REASON_NOT_SENT = "Exiting the program because the message could not be sent";
 
 // The process-wide state. activeSocket is 0 until CreateSocket stores what
@@ -59,6 +54,14 @@ void SetDestination();
 
 // Binds activeSocket to the message port of this computer (receivers).
 bool BindMessagePort();
+
+// A sender's steps before its send: StartSockets, CreateSocket and
+// SetDestination. When a step fails, writes its reason line and closes.
+void OpenSenderSocket(WSADATA& startupRecord);
+
+// A receiver's steps before its receive: StartSockets, CreateSocket and
+// BindMessagePort. When a step fails, writes its reason line and closes.
+void OpenReceiverSocket(WSADATA& startupRecord);
 
 // Sends length bytes as one datagram to portAddress; on failure writes
 // "sendto() Failed!" and returns false.

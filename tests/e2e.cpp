@@ -23,12 +23,7 @@ Outcome RunReceiver(const std::string& program, const std::string& datagram)
     receiver.CloseInput();
     EXPECT_TRUE(harness::WaitForMessagePort()) << "the receiver never bound port 8007";
     harness::SendToMessagePort(datagram);
-    Outcome outcome;
-    outcome.finished = receiver.Finish();
-    outcome.output = receiver.outputSoFar;
-    outcome.errors = receiver.errorsSoFar;
-    outcome.exitStatus = receiver.exitStatus;
-    return outcome;
+    return harness::OutcomeOf(receiver);
 }
 
 void MessagePortTest::SetUp()

@@ -34,16 +34,7 @@ int main()
 
     PrintReceiverBanner();
     PrintWaitingLine();
-
-    if (!StartSockets(startupRecord)) {
-        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
-    }
-    if (!CreateSocket(RECEIVER_SIDE)) {
-        ExitBecause(REASON_NO_SOCKET);
-    }
-    if (!BindMessagePort()) {
-        ExitBecause(REASON_PORT_NOT_BOUND);
-    }
+    OpenReceiverSocket(startupRecord);
     ReceiveRecord();
 
     std::cout << "Message received" << std::endl << std::endl;

@@ -61,14 +61,7 @@ int main()
     ReadLine();
     customerRecord.age = ImageOrder(ConvertAge());
     std::cout << std::endl;
-
-    if (!StartSockets(startupRecord)) {
-        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
-    }
-    if (!CreateSocket(SENDER_SIDE)) {
-        ExitBecause(REASON_NO_SOCKET);
-    }
-    SetDestination();
+    OpenSenderSocket(startupRecord);
     if (!SendRecord()) {
         ExitBecause(REASON_NOT_SENT);
     }

@@ -194,17 +194,22 @@ bool ChildProcess::Finish()
     return true;
 }
 
-Outcome RunToEnd(const Launch& launch, const std::string& input)
+Outcome OutcomeOf(ChildProcess& child)
 {
-    ChildProcess child(launch);
-    child.Write(input);
-    child.CloseInput();
     Outcome outcome;
     outcome.finished = child.Finish();
     outcome.output = child.outputSoFar;
     outcome.errors = child.errorsSoFar;
     outcome.exitStatus = child.exitStatus;
     return outcome;
+}
+
+Outcome RunToEnd(const Launch& launch, const std::string& input)
+{
+    ChildProcess child(launch);
+    child.Write(input);
+    child.CloseInput();
+    return OutcomeOf(child);
 }
 
 }  // namespace harness

@@ -59,6 +59,9 @@ struct Outcome {
     bool finished = false;
 };
 
+// Waits for a started program to end, as ChildProcess::Finish does.
+Outcome OutcomeOf(ChildProcess& child);
+
 // Starts the program, writes input to it, closes its input and waits.
 Outcome RunToEnd(const Launch& launch, const std::string& input);
 

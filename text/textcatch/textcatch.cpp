@@ -24,16 +24,7 @@ int main()
 
     PrintReceiverBanner();
     PrintWaitingLine();
-
-    if (!StartSockets(startupRecord)) {
-        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
-    }
-    if (!CreateSocket(RECEIVER_SIDE)) {
-        ExitBecause(REASON_NO_SOCKET);
-    }
-    if (!BindMessagePort()) {
-        ExitBecause(REASON_PORT_NOT_BOUND);
-    }
+    OpenReceiverSocket(startupRecord);
     ReceiveText();
     std::cout << "Message received:   " << messageBuffer << std::endl;
     CloseSocketAndExit(EXIT_SUCCESS);

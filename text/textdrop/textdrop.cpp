@@ -22,14 +22,7 @@ int main()
     PrintSenderBanner();
     std::cout << "Type a  message to send ...   ";
     ReadLine();
-
-    if (!StartSockets(startupRecord)) {
-        ExitBecause(REASON_NO_SOCKETS_LIBRARY);
-    }
-    if (!CreateSocket(SENDER_SIDE)) {
-        ExitBecause(REASON_NO_SOCKET);
-    }
-    SetDestination();
+    OpenSenderSocket(startupRecord);
     if (!SendText()) {
         ExitBecause(REASON_NOT_SENT);
     }
