@@ -7,6 +7,10 @@
 #pragma once
 
 #ifdef _WIN32
+// Keep windows.h, which winsock2.h includes, from defining min and max as
+// macros over std::min and std::max.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
 #else
 #include "posix/wsa_layer.h"
