@@ -1,5 +1,6 @@
 #include "socket_frame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
@@ -67,6 +68,11 @@ void ReadLine()
     if (std::cin.good() && !inputLine.empty() && inputLine.back() == '\r') {
         inputLine.pop_back();
     }
+}
+
+void PrintText(const char* bytes, std::size_t width)
+{
+    std::cout.write(bytes, std::find(bytes, bytes + width, '\0') - bytes);
 }
 
 bool StartSockets(WSADATA& startupRecord)

@@ -43,6 +43,10 @@ void PrintWaitingLine();
 // or its previous text when standard input had already ended.
 void ReadLine();
 
+// Writes the text that a field of bytes holds: its bytes up to the first
+// zero byte, and never past its width. Nothing is converted or escaped.
+void PrintText(const char* bytes, std::size_t width);
+
 // Starts the sockets library at version 2.2.
 bool StartSockets(WSADATA& startupRecord);
 

@@ -26,6 +26,8 @@ int main()
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
     ReceiveText();
-    std::cout << "Message received:   " << messageBuffer << std::endl;
+    std::cout << "Message received:   ";
+    PrintText(messageBuffer, sizeof messageBuffer);
+    std::cout << std::endl;
     CloseSocketAndExit(EXIT_SUCCESS);
 }

@@ -1,0 +1,17 @@
+// How carddrop turns the three typed entries into its customer record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "customer_record.h"
+
+// Asks for the name, the address and the age, each after its prompt, reads
+// each line into inputLine and fills the record from it. No entry is
+// refused, and the end of input is not reported.
+void ReadEntries(CustomerRecord& record);
+
+// The entry's number as atoi reads it (white space, a sign, decimal digits;
+// 0 when there is none), held at the nearest limit of a signed 32-bit
+// integer when it lies beyond one, where atoi would be undefined.
+std::int32_t AgeFromEntry(const std::string& entry);
