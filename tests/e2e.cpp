@@ -2,12 +2,12 @@
 
 namespace e2e {
 
-SenderRun RunSender(const std::string& program, const std::string& input)
+SenderRun RunSender(const Launch& launch, const std::string& input)
 {
     SenderRun run;
     const int port = harness::HoldMessagePort();
     EXPECT_GE(port, 0) << "port 8007 is taken";
-    run.outcome = harness::RunToEnd({program}, input);
+    run.outcome = harness::RunToEnd(launch, input);
     // The sender has ended, so all it sent is already queued at the port.
     while (auto datagram = harness::NextDatagram(port, 0)) {
         run.datagrams.push_back(*datagram);
@@ -16,9 +16,9 @@ SenderRun RunSender(const std::string& program, const std::string& input)
     return run;
 }
 
-Outcome RunReceiver(const std::string& program, const std::string& datagram)
+Outcome RunReceiver(const Launch& launch, const std::string& datagram)
 {
-    harness::ChildProcess receiver({program});
+    harness::ChildProcess receiver(launch);
     receiver.Write("x\n");
     receiver.CloseInput();
     EXPECT_TRUE(harness::WaitForMessagePort()) << "the receiver never bound port 8007";

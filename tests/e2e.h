@@ -2,6 +2,7 @@
 // they must print, and the runs of a sender or receiver against a peer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,14 @@
 
 #include "harness/child_process.h"
 #include "harness/udp_peer.h"
+#include "models.h"
 
 namespace e2e {
 
 using harness::Launch;
 using harness::Outcome;
+using models::Image;
+using models::Shown;
 
 inline const std::string SENDER_BANNER =
     "Local Inter-Process Communication (sender side)\n"
@@ -54,11 +58,11 @@ struct SenderRun {
     std::vector<std::string> datagrams;
 };
 
-SenderRun RunSender(const std::string& program, const std::string& input);
+SenderRun RunSender(const Launch& launch, const std::string& input);
 
 // A receiver's run: started with "x\n" waiting on its input for the closing
 // pause, sent one datagram once it holds the port.
-Outcome RunReceiver(const std::string& program, const std::string& datagram);
+Outcome RunReceiver(const Launch& launch, const std::string& datagram);
 
 // Tests that use port 8007 share one CTest resource lock, so they never run
 // at the same time; this checks that nothing else holds the port either.

@@ -7,6 +7,16 @@
 
 #include "e2e.h"
 
+// g++ says __SANITIZE_ADDRESS__ in a build with AddressSanitizer, clang++
+// has __has_feature for it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZED
+#endif
+#endif
+
 namespace e2e {
 namespace {
 
@@ -62,6 +72,12 @@ class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(SocketNotCreated, SaysWhyAndFails)
 {
+#ifdef TESTED_THROUGH_LAUNCHER
+    GTEST_SKIP() << "the launcher needs more descriptors than this test leaves the program";
+#endif
+#ifdef ADDRESS_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer's runtime cannot start with only three descriptors";
+#endif
     harness::ChildProcess child({GetParam().program, /*inputClosed=*/true, /*descriptorLimit=*/3});
     ASSERT_TRUE(child.Finish());
     EXPECT_EQ(child.outputSoFar, GetParam().before + NO_SOCKET_REASON + CLOSING);

@@ -15,20 +15,6 @@ using RecordPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-// The 76-byte image as the record pair puts it on the wire, assembled byte
-// by byte: name at 0, age at 20 least significant byte first, address at 24.
-std::string Image(const std::string& name, std::int32_t age, const std::string& address)
-{
-    std::string image(76, '\0');
-    image.replace(0, name.size(), name);
-    const auto bits = static_cast<std::uint32_t>(age);
-    for (int i = 0; i < 4; ++i) {
-        image[20 + i] = static_cast<char>((bits >> (8 * i)) & 0xff);
-    }
-    image.replace(24, address.size(), address);
-    return image;
-}
-
 const std::string CARD_PROMPTS = "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
 
 std::string CarddropOutput(const std::string& prompts, const std::string& status)
@@ -65,7 +51,7 @@ class CarddropSends : public MessagePortTest, public ::testing::WithParamInterfa
 
 TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 {
-    const SenderRun run = RunSender(CARDDROP, GetParam().input);
+    const SenderRun run = RunSender({CARDDROP}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, CarddropOutput(GetParam().prompts, "Message sent\n"));
     EXPECT_EQ(run.outcome.errors, "");
@@ -137,17 +123,11 @@ void PrintTo(const RecordCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string Shown(const std::string& name, const std::string& address, const std::string& age)
-{
-    return "Message received\n\nCustomer name:\t\t" + name + "\nCustomer address:\t" + address +
-           "\nCustomer age:\t\t" + age + "\n\n";
-}
-
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
 {
-    const Outcome outcome = RunReceiver(CARDCATCH, GetParam().datagram);
+    const Outcome outcome = RunReceiver({CARDCATCH}, GetParam().datagram);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
     EXPECT_EQ(outcome.errors, "");

@@ -53,7 +53,7 @@ protected:
     {
         auto command = [this](const std::string& session, const std::string& program) {
             std::remove(StatusFile(session).c_str());
-            return "'" + program + "'; echo $? > '" + StatusFile(session) + "'";
+            return program + "; echo $? > '" + StatusFile(session) + "'";
         };
         ASSERT_EQ(Tmux({"new-session", "-d", "-s", "receiver", "-x", "100", "-y", "24", command("receiver", receiver),
                         ";", "new-session", "-d", "-s", "sender", "-x", "100", "-y", "24", command("sender", sender)})

@@ -29,7 +29,7 @@ class TextdropSends : public MessagePortTest, public ::testing::WithParamInterfa
 
 TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
 {
-    const SenderRun run = RunSender(TEXTDROP, GetParam().input);
+    const SenderRun run = RunSender({TEXTDROP}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
     EXPECT_EQ(run.outcome.errors, "");
@@ -64,7 +64,7 @@ TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 
 TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
 {
-    const SenderRun run = RunSender(TEXTDROP, std::string(65508, 'M') + "\n");
+    const SenderRun run = RunSender({TEXTDROP}, std::string(65508, 'M') + "\n");
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING);
     EXPECT_EQ(run.outcome.exitStatus, 1);
@@ -87,7 +87,7 @@ class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInt
 
 TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
 {
-    const Outcome outcome = RunReceiver(TEXTCATCH, GetParam().datagram);
+    const Outcome outcome = RunReceiver({TEXTCATCH}, GetParam().datagram);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
     EXPECT_EQ(outcome.errors, "");

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -71,9 +72,15 @@ int StatusOf(int waitStatus)
 
 ChildProcess::ChildProcess(const Launch& launch)
 {
-    std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
-    for (const std::string& argument : launch.arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<std::string> words;
+    std::istringstream command(launch.program);
+    for (std::string word; command >> word;) {
+        words.push_back(word);
+    }
+    words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
     int in[2], out[2], err[2];
@@ -88,7 +95,11 @@ ChildProcess::ChildProcess(const Launch& launch)
         } else {
             dup2(in[0], STDIN_FILENO);
         }
-        dup2(out[1], STDOUT_FILENO);
+        if (launch.outputClosed) {
+            close(STDOUT_FILENO);
+        } else {
+            dup2(out[1], STDOUT_FILENO);
+        }
         dup2(err[1], STDERR_FILENO);
         if (launch.descriptorLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};

@@ -15,10 +15,13 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds PATIENCE = 10s;
 
 struct Launch {
+    // The command: a program's path, behind the words of a launcher such as
+    // valgrind when the build has one. Words are separated by spaces.
     std::string program;
     bool inputClosed = false;   // start with no standard input at all
     int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
     std::vector<std::string> arguments = {};
+    bool outputClosed = false;  // start with no standard output at all
 };
 
 // A started program. Killed and reaped on destruction if it is still running.

@@ -1,0 +1,69 @@
+// Received bytes to console text, in both receivers: whatever a datagram
+// holds, what is shown is exactly what the console format says, and a text
+// never shows past its buffer or field.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "customer_record.h"
+#include "models.h"
+#include "show_record.h"
+#include "socket_frame.h"
+
+namespace {
+
+void Check(bool property)
+{
+    if (!property) {
+        std::abort();
+    }
+}
+
+// Runs one display step with standard output caught.
+template <typename Step>
+std::string Shown(Step step)
+{
+    std::ostringstream shown;
+    std::streambuf* const console = std::cout.rdbuf(shown.rdbuf());
+    step();
+    std::cout.rdbuf(console);
+    return shown.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string datagram(reinterpret_cast<const char*>(data), size);
+
+    // textcatch takes a datagram of at most 99 bytes into its 100-byte
+    // buffer and ends it with a zero byte at the received length.
+    if (size <= 99) {
+        char messageBuffer[100];
+        std::memset(messageBuffer, 0x5a, sizeof messageBuffer);
+        std::memcpy(messageBuffer, data, size);
+        messageBuffer[size] = '\0';
+        const std::string text = Shown([&] { PrintText(messageBuffer, sizeof messageBuffer); });
+        Check(text == models::UpToZero(datagram));
+    }
+
+    // cardcatch takes a datagram of at most 76 bytes into its zeroed record.
+    if (size <= sizeof(CustomerRecord)) {
+        CustomerRecord record{};
+        std::memcpy(&record, data, size);
+        const std::string shown = Shown([&] { ShowRecord(record); });
+        Check(shown == models::ShownFor(datagram));
+    }
+
+    // A field without a zero byte shows whole and not one byte further.
+    char field[20];
+    std::memset(field, 'f', sizeof field);
+    std::memcpy(field, data, std::min(size, sizeof field));
+    const std::string text = Shown([&] { PrintText(field, sizeof field); });
+    Check(text.size() <= sizeof field && text == models::UpToZero(std::string(field, sizeof field)));
+    return 0;
+}

@@ -1,0 +1,201 @@
+// The programs against the worst that a sender on the port or standard
+// input can deliver: every datagram length around the receivers' limits,
+// huge and binary entries, input that ends anywhere, and standard streams
+// that are closed from the start. Each run must end as the console texts
+// say, with the right status, and never hang.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::string_literals;
+using HostileInput = MessagePortTest;
+
+// Every length from 0 to 200, and each power of two up to the largest
+// datagram with its neighbours, and the largest datagram itself.
+std::set<std::size_t> SweptLengths()
+{
+    std::set<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length) {
+        lengths.insert(length);
+    }
+    for (std::size_t power = 256; power <= 65536; power *= 2) {
+        for (const std::size_t length : {power - 1, power, power + 1}) {
+            if (length <= 65507) {
+                lengths.insert(length);
+            }
+        }
+    }
+    lengths.insert(65506);
+    lengths.insert(65507);
+    return lengths;
+}
+
+// Bytes of every value, zero bytes and line breaks included, the same on
+// every run.
+std::string Noise(std::size_t length, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xff);
+    }
+    return bytes;
+}
+
+using models::EntriesOf;
+using models::ShownFor;
+using models::UpToZero;
+
+TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
+{
+    for (const std::size_t length : SweptLengths()) {
+        SCOPED_TRACE("datagram of " + std::to_string(length) + " bytes");
+        const std::string datagram = Noise(length, static_cast<unsigned>(length));
+        const bool fits = length <= 99;
+        const Outcome outcome = RunReceiver({TEXTCATCH}, datagram);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING +
+                                      (fits ? "Message received:   " + UpToZero(datagram) + "\n" : "Receive failed\n") +
+                                      CLOSING);
+        EXPECT_EQ(outcome.errors, "");
+        ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
+    }
+}
+
+TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
+{
+    for (const std::size_t length : SweptLengths()) {
+        SCOPED_TRACE("datagram of " + std::to_string(length) + " bytes");
+        const std::string datagram = Noise(length, static_cast<unsigned>(length));
+        const bool fits = length <= 76;
+        const Outcome outcome = RunReceiver({CARDCATCH}, datagram);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.output,
+                  RECEIVER_BANNER + WAITING + (fits ? ShownFor(datagram) : "Receive failed\n") + CLOSING);
+        EXPECT_EQ(outcome.errors, "");
+        ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
+    }
+}
+
+TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
+{
+    const SenderRun run = RunSender({TEXTDROP}, std::string(10'000'000, 'x') + "\n");
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING);
+    EXPECT_EQ(run.outcome.errors, "");
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_TRUE(run.datagrams.empty());
+}
+
+// The image carddrop must send for the entries. The ages of these tests lie
+// in range, where atoi is the rule.
+std::string ImageOf(const models::Entries& entries)
+{
+    return models::ImageOf(entries, std::atoi(entries.age.c_str()));
+}
+
+TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
+{
+    const std::string input = "Ann\r\n1 Main St\n-42 \n";
+    for (std::size_t end = 0; end <= input.size(); ++end) {
+        SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
+        const SenderRun run = RunSender({CARDDROP}, input.substr(0, end));
+        ASSERT_TRUE(run.outcome.finished);
+        EXPECT_EQ(run.outcome.output, SENDER_BANNER + RECORD_PROMPTS_HEAD +
+                                          "Customer name:\t\tCustomer address:\tCustomer age:\t\t\nMessage sent\n" +
+                                          CLOSING);
+        EXPECT_EQ(run.outcome.exitStatus, 0);
+        ASSERT_EQ(run.datagrams.size(), 1u);
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end))));
+    }
+}
+
+TEST_F(HostileInput, CarddropBinaryEntries)
+{
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        // Three lines of 1 to 30 bytes of noise with its line feeds taken out.
+        std::string input;
+        for (int line = 0; line < 3; ++line) {
+            std::string noise = Noise(1 + (seed * 7 + line * 11) % 30, seed * 3 + line);
+            std::replace(noise.begin(), noise.end(), '\n', '\x7f');
+            input += noise + "\n";
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const SenderRun run = RunSender({CARDDROP}, input);
+        ASSERT_TRUE(run.outcome.finished);
+        EXPECT_EQ(run.outcome.exitStatus, 0);
+        ASSERT_EQ(run.datagrams.size(), 1u);
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input)));
+    }
+}
+
+struct ClosedCase {
+    const char* name;
+    std::string program;
+    bool receiver;
+    bool inputClosed;
+    bool outputClosed;
+    std::string input;     // for a sender with its input open
+    std::string datagram;  // what must cross the port
+    std::string output;    // for a program with its output open
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
+
+// With standard input closed the pause returns at once; with standard output
+// closed nothing shows, and the exchange still takes place.
+TEST_P(ClosedStreams, ExchangeStillTakesPlace)
+{
+    const ClosedCase& c = GetParam();
+    const Launch launch{c.program, c.inputClosed, 0, {}, c.outputClosed};
+    Outcome outcome;
+    if (c.receiver) {
+        outcome = RunReceiver(launch, c.datagram);
+    } else {
+        const SenderRun run = RunSender(launch, c.input);
+        ASSERT_EQ(run.datagrams.size(), 1u);
+        EXPECT_EQ(run.datagrams[0], c.datagram);
+        outcome = run.outcome;
+    }
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, c.outputClosed ? "" : c.output);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+const std::string CARD_PROMPTS = RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ClosedStreams,
+    ::testing::Values(
+        ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", "", SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING},
+        ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::string(76, '\0'),
+                   SENDER_BANNER + CARD_PROMPTS + "Message sent\n" + CLOSING},
+        ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
+                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING},
+        ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",
+                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING},
+        ClosedCase{"TextdropNoOutput", TEXTDROP, false, false, true, "quiet\n", "quiet", ""},
+        ClosedCase{"CarddropNoOutput", CARDDROP, false, false, true, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"), ""},
+        ClosedCase{"TextcatchNoOutput", TEXTCATCH, true, false, true, "", "unseen", ""},
+        ClosedCase{"CardcatchNoOutput", CARDCATCH, true, false, true, "", "unseen", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
