@@ -1,0 +1,102 @@
+/* The floor of the benchmark: the system calls that the console conventions
+   and one exchange require, and nothing else. One write for each line or
+   prompt that must show at once, the reads of standard input for the
+   entries and the closing pause, and socket, bind, sendto or recv, close.
+   Built statically. Run as "floor MODE", MODE one of textdrop, carddrop,
+   textcatch, cardcatch, with the same standard input as the program. */
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static char input[1 << 17];
+static size_t have, taken;
+
+static void Say(const char *text) { write(1, text, strlen(text)); }
+
+/* The next line of standard input, read a buffer at a time; NULL at its end. */
+static char *Line(void)
+{
+    for (;;) {
+        char *end = memchr(input + taken, '\n', have - taken), *start = input + taken;
+        ssize_t count;
+        if (end != NULL) {
+            *end = '\0';
+            taken = (size_t)(end - input) + 1;
+            return start;
+        }
+        if (have == sizeof input || (count = read(0, input + have, sizeof input - have)) <= 0) {
+            return NULL;
+        }
+        have += (size_t)count;
+    }
+}
+
+int main(int argc, char **argv)
+{
+    const int sender = argc > 1 && strstr(argv[1], "drop") != NULL, record = argc > 1 && argv[1][0] == 'c';
+    struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
+    char image[76] = {0}, shown[200];
+    int s;
+    port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Say(sender ? "Local Inter-Process Communication (sender side)\n" : "Local Inter-Process Communication (receiver side)\n");
+    Say(sender ? "This program waits for the user to type a message, and\n" : "This program waits for a message to arrive on port 8007 (decimal).\n");
+    Say(sender ? "then sends it to port 8007 on the local computer.\n" : "The message is displayed and then the process exits when a key is pressed.\n");
+    Say("--------------------------------------------------------------------------\n" + (sender ? 20 : 0));
+    if (sender) {
+        const char *text = "";
+        if (record) {
+            const char *entry;
+            int32_t age;
+            Say("Type a  message to send\n");
+            Say("\n");
+            Say("Customer name:\t\t");
+            if ((entry = Line()) != NULL) strncpy(image, entry, 19);
+            Say("Customer address:\t");
+            if ((entry = Line()) != NULL) strncpy(image + 24, entry, 49);
+            Say("Customer age:\t\t");
+            age = (entry = Line()) != NULL ? (int32_t)strtol(entry, NULL, 10) : 0;
+            memcpy(image + 20, &age, 4);
+            Say("\n");
+        } else {
+            Say("Type a  message to send ...   ");
+            text = Line();
+        }
+        s = socket(AF_INET, SOCK_DGRAM, 0);
+        sendto(s, record ? image : text, record ? sizeof image : strlen(text ? text : ""), 0, (struct sockaddr *)&port, sizeof port);
+        Say("Message sent\n");
+    } else {
+        ssize_t length;
+        Say("Waiting for message ...   ");
+        s = socket(AF_INET, SOCK_DGRAM, 0);
+        bind(s, (struct sockaddr *)&port, sizeof port);
+        length = recv(s, image, record ? sizeof image : 99, 0);
+        if (record) {
+            int32_t age;
+            memcpy(&age, image + 20, 4);
+            Say("Message received\n");
+            Say("\n");
+            snprintf(shown, sizeof shown, "Customer name:\t\t%.20s\n", image);
+            Say(shown);
+            snprintf(shown, sizeof shown, "Customer address:\t%.50s\n", image + 24);
+            Say(shown);
+            snprintf(shown, sizeof shown, "Customer age:\t\t%d\n", (int)age);
+            Say(shown);
+            Say("\n");
+        } else {
+            image[length > 0 ? length : 0] = '\0';
+            snprintf(shown, sizeof shown, "Message received:   %s\n", image);
+            Say(shown);
+        }
+    }
+    close(s);
+    Say("Socket closed\n");
+    Say("\n");
+    Say("(press a key to continue)\n");
+    Line();
+    return 0;
+}
