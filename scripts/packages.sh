@@ -2,7 +2,7 @@
 # Sourced by demo.sh, check.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
-TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev tmux valgrind dpkg-dev man-db)
+TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux valgrind dpkg-dev man-db)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {
