@@ -11,8 +11,13 @@ namespace harness {
 
 using namespace std::chrono_literals;
 
-// How long any one wait of a test may last before it counts as a hang.
+// How long any one wait of a test may last before it counts as a hang; a
+// launcher such as valgrind slows every program down many times.
+#ifdef TESTED_THROUGH_LAUNCHER
+inline constexpr std::chrono::milliseconds PATIENCE = 60s;
+#else
 inline constexpr std::chrono::milliseconds PATIENCE = 10s;
+#endif
 
 struct Launch {
     // The command: a program's path, behind the words of a launcher such as
