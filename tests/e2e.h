@@ -34,6 +34,9 @@ inline const std::string RECEIVER_BANNER =
 inline const std::string WAITING = "Waiting for message ...   ";
 inline const std::string TEXT_PROMPT = "Type a  message to send ...   ";
 inline const std::string RECORD_PROMPTS_HEAD = "Type a  message to send\n\n";
+// carddrop's three prompts and the empty line after them, as they show when
+// no console echoes the entries.
+inline const std::string RECORD_PROMPTS = "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
 inline const std::string CLOSING = "Socket closed\n\n(press a key to continue)\n";
 
 inline const std::string START_FAILED =

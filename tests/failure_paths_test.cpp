@@ -22,8 +22,6 @@ namespace {
 
 using FailurePaths = MessagePortTest;
 
-const std::string CARD_PROMPTS_ENTERED = RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
-
 struct ProgramCase {
     const char* name;
     std::string program;
@@ -39,7 +37,7 @@ void PrintTo(const ProgramCase& c, std::ostream* os)
 // The test builds of the programs whose sockets library does not start.
 const ProgramCase NOT_STARTING[] = {
     {"Textdrop", TEXTDROP_NOSTART, "hello\n", SENDER_BANNER + TEXT_PROMPT},
-    {"Carddrop", CARDDROP_NOSTART, "Ann\n1 Main St\n42\n", SENDER_BANNER + CARD_PROMPTS_ENTERED},
+    {"Carddrop", CARDDROP_NOSTART, "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
     {"Textcatch", TEXTCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
     {"Cardcatch", CARDCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
 };
@@ -63,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::Values
 // which the sockets layer never takes as a socket.
 const ProgramCase NO_SOCKET[] = {
     {"Textdrop", TEXTDROP, "", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
-    {"Carddrop", CARDDROP, "", SENDER_BANNER + CARD_PROMPTS_ENTERED + "socket() failed\n"},
+    {"Carddrop", CARDDROP, "", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
     {"Textcatch", TEXTCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
     {"Cardcatch", CARDCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
 };

@@ -113,7 +113,7 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
         const SenderRun run = RunSender({CARDDROP}, input.substr(0, end));
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.output, SENDER_BANNER + RECORD_PROMPTS_HEAD +
-                                          "Customer name:\t\tCustomer address:\tCustomer age:\t\t\nMessage sent\n" +
+                                          RECORD_PROMPTS + "Message sent\n" +
                                           CLOSING);
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
@@ -179,14 +179,12 @@ TEST_P(ClosedStreams, ExchangeStillTakesPlace)
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
-const std::string CARD_PROMPTS = RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
         ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", "", SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING},
         ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::string(76, '\0'),
-                   SENDER_BANNER + CARD_PROMPTS + "Message sent\n" + CLOSING},
+                   SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "Message sent\n" + CLOSING},
         ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING},
         ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",

@@ -15,8 +15,6 @@ using RecordPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-const std::string CARD_PROMPTS = "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
-
 std::string CarddropOutput(const std::string& prompts, const std::string& status)
 {
     return SENDER_BANNER + RECORD_PROMPTS_HEAD + prompts + status + CLOSING;
@@ -62,7 +60,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 
 EntriesCase Entries(const char* name, const std::string& input, const std::string& image)
 {
-    return {name, input, image, CARD_PROMPTS};
+    return {name, input, image, RECORD_PROMPTS};
 }
 
 EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
