@@ -64,10 +64,15 @@ void ReadLine()
 {
     // std::cin is tied to std::cout, so a pending prompt shows before the wait.
     std::getline(std::cin, inputLine);
-    // The stream stays good only when the line ended with a line feed.
+#ifndef _WIN32
+    // A line typed on Windows ends in CR LF. Windows' text mode reads that as
+    // one line feed before the line gets here; on other systems the CR is
+    // still there and is dropped here, once. The stream stays good only when
+    // the line ended with a line feed.
     if (std::cin.good() && !inputLine.empty() && inputLine.back() == '\r') {
         inputLine.pop_back();
     }
+#endif
 }
 
 void PrintText(const char* bytes, std::size_t width)

@@ -8,9 +8,14 @@
 
 #ifdef _WIN32
 // Keep windows.h, which winsock2.h includes, from defining min and max as
-// macros over std::min and std::max.
+// macros over std::min and std::max (MinGW's C++ library may have said so
+// already), and from pulling in the old winsock.h beside winsock2.h.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <winsock2.h>
 #else
 #include "posix/wsa_layer.h"
