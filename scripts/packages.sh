@@ -3,6 +3,9 @@
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux valgrind dpkg-dev man-db)
+# The Windows build under Wine and the big-endian build under qemu-user;
+# both compile GoogleTest from the sources in googletest.
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 g++-s390x-linux-gnu qemu-user googletest)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {

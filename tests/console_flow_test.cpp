@@ -14,17 +14,17 @@ using ConsoleFlow = MessagePortTest;
 
 using namespace std::chrono_literals;
 
-// The closing pause is the same in all four programs. The test build of
-// textdrop whose sockets library does not start reaches it without touching
-// the network.
-class ClosingPause : public ::testing::Test {
+// The closing pause is the same in all four programs; textdrop reaches it
+// first, once it has sent its line to the port, where nothing listens.
+class ClosingPause : public MessagePortTest {
 protected:
-    harness::ChildProcess program{{TEXTDROP_NOSTART}};
+    harness::ChildProcess program{{TEXTDROP}};
 
     void SetUp() override
     {
+        MessagePortTest::SetUp();
         program.Write("the line\n");
-        ASSERT_TRUE(program.ReadOutputUntil("(press a key to continue)\n"));
+        ASSERT_TRUE(program.ReadOutputUntil(Console("(press a key to continue)\n")));
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(ClosingPause, IsNotEndedByEnterOrBlankLines)
     EXPECT_TRUE(program.StillRunningAfter(300ms));
     program.Write("  k\n");
     ASSERT_TRUE(program.Finish());
-    EXPECT_EQ(program.exitStatus, 1);
+    EXPECT_EQ(program.exitStatus, 0);
 }
 
 TEST_F(ClosingPause, IsEndedByALetterWithoutTheEndOfInput)
@@ -50,9 +50,9 @@ TEST_F(ClosingPause, ReturnsAtOnceAtTheEndOfInput)
     ASSERT_TRUE(program.Finish());
 }
 
-TEST(ClosingPauseAfterEntries, TakesALineAlreadyWaitingOnInput)
+TEST_F(ConsoleFlow, ClosingPauseTakesALineAlreadyWaitingOnInput)
 {
-    harness::ChildProcess program({TEXTDROP_NOSTART});
+    harness::ChildProcess program({TEXTDROP});
     program.Write("the line\nand the next one\n");
     ASSERT_TRUE(program.Finish());
 }
@@ -61,10 +61,10 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 {
     for (const char* receiverProgram : {TEXTCATCH, CARDCATCH}) {
         harness::ChildProcess receiver({receiverProgram});
-        ASSERT_TRUE(receiver.ReadOutputUntil(RECEIVER_BANNER + WAITING)) << receiverProgram;
+        ASSERT_TRUE(receiver.ReadOutputUntil(Console(RECEIVER_BANNER + WAITING))) << receiverProgram;
         ASSERT_TRUE(harness::WaitForMessagePort());
         EXPECT_TRUE(receiver.StillRunningAfter(100ms));
-        EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING);
+        EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING));
         harness::SendToMessagePort("");
         receiver.Write("x\n");
         ASSERT_TRUE(receiver.Finish());
@@ -74,7 +74,7 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 {
     harness::ChildProcess sender({TEXTDROP});
-    ASSERT_TRUE(sender.ReadOutputUntil(SENDER_BANNER + TEXT_PROMPT));
+    ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.CloseInput();
     ASSERT_TRUE(sender.Finish());
@@ -94,7 +94,7 @@ TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
     EXPECT_TRUE(receiver.StillRunningAfter(200ms));
     harness::SendToMessagePort("after the signals");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   after the signals\n" + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   after the signals\n" + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(ConsoleFlow, SenderWithNoInputSendsAnEmptyLineAndEnds)
     ASSERT_GE(port, 0);
     harness::ChildProcess sender({TEXTDROP, /*inputClosed=*/true});
     ASSERT_TRUE(sender.Finish());
-    EXPECT_EQ(sender.outputSoFar, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(port, 0), std::string());
     harness::CloseDescriptor(port);

@@ -2,6 +2,19 @@
 
 namespace e2e {
 
+std::string Console(const std::string& text)
+{
+    std::string written;
+    for (const char byte : text) {
+        if (byte == '\n') {
+            written += LINE_BREAK;
+        } else {
+            written += byte;
+        }
+    }
+    return written;
+}
+
 SenderRun RunSender(const Launch& launch, const std::string& input)
 {
     SenderRun run;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,23 @@ using harness::Launch;
 using harness::Outcome;
 using models::Image;
 using models::Shown;
+
+// How the tested programs' console ends a line. Windows' text mode writes
+// CR LF for every line feed a program writes, the line feed inside a
+// received text included; other systems write the line feed alone.
+// Reading, the same text mode takes CR LF as one line feed, and a Ctrl-Z
+// byte (26) as the end of standard input.
+#ifdef TESTED_ON_WINDOWS
+inline constexpr std::string_view LINE_BREAK = "\r\n";
+inline constexpr bool CONTROL_Z_ENDS_INPUT = true;
+#else
+inline constexpr std::string_view LINE_BREAK = "\n";
+inline constexpr bool CONTROL_Z_ENDS_INPUT = false;
+#endif
+
+// The console output a test expects, written below with line feeds, as the
+// tested platform writes it: each line feed becomes LINE_BREAK.
+std::string Console(const std::string& text);
 
 inline const std::string SENDER_BANNER =
     "Local Inter-Process Communication (sender side)\n"

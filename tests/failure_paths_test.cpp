@@ -46,9 +46,13 @@ class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> 
 
 TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 {
+    if (GetParam().program.empty()) {
+        GTEST_SKIP() << "the failing start-up is linked over the POSIX layer's WSAStartup; "
+                        "a Windows build takes it from the system's ws2_32";
+    }
     const Outcome outcome = harness::RunToEnd({GetParam().program}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, GetParam().before + START_FAILED + CLOSING);
+    EXPECT_EQ(outcome.output, Console(GetParam().before + START_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, CLEANUP_MARK);
     EXPECT_EQ(outcome.exitStatus, 1);
 }
@@ -70,15 +74,18 @@ class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(SocketNotCreated, SaysWhyAndFails)
 {
-#ifdef TESTED_THROUGH_LAUNCHER
-    GTEST_SKIP() << "the launcher needs more descriptors than this test leaves the program";
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "a Windows socket is no file descriptor, so no descriptor limit keeps it from being created";
+#endif
+#ifdef TESTED_UNDER_TOOL
+    GTEST_SKIP() << "the tool that launches the program needs more descriptors than this test leaves it";
 #endif
 #ifdef ADDRESS_SANITIZED
     GTEST_SKIP() << "AddressSanitizer's runtime cannot start with only three descriptors";
 #endif
     harness::ChildProcess child({GetParam().program, /*inputClosed=*/true, /*descriptorLimit=*/3});
     ASSERT_TRUE(child.Finish());
-    EXPECT_EQ(child.outputSoFar, GetParam().before + NO_SOCKET_REASON + CLOSING);
+    EXPECT_EQ(child.outputSoFar, Console(GetParam().before + NO_SOCKET_REASON + CLOSING));
     EXPECT_EQ(child.errorsSoFar, "");
     EXPECT_EQ(child.exitStatus, 1);
 }
@@ -106,7 +113,7 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 
     const Outcome second = harness::RunToEnd({GetParam().second}, "x\n");
     ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.output, RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING);
+    EXPECT_EQ(second.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(second.exitStatus, 1);
 
     // The first receiver still holds the port and takes the next datagram.
@@ -128,7 +135,7 @@ TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
     const Outcome outcome = harness::RunToEnd({TEXTCATCH}, "x\n");
     harness::CloseDescriptor(port);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING);
+    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 

@@ -65,9 +65,9 @@ TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
         const bool fits = length <= 99;
         const Outcome outcome = RunReceiver({TEXTCATCH}, datagram);
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING +
+        EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING +
                                       (fits ? "Message received:   " + UpToZero(datagram) + "\n" : "Receive failed\n") +
-                                      CLOSING);
+                                      CLOSING));
         EXPECT_EQ(outcome.errors, "");
         ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
     }
@@ -82,7 +82,7 @@ TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
         const Outcome outcome = RunReceiver({CARDCATCH}, datagram);
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.output,
-                  RECEIVER_BANNER + WAITING + (fits ? ShownFor(datagram) : "Receive failed\n") + CLOSING);
+                  Console(RECEIVER_BANNER + WAITING + (fits ? ShownFor(datagram) : "Receive failed\n") + CLOSING));
         EXPECT_EQ(outcome.errors, "");
         ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
     }
@@ -92,7 +92,7 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 {
     const SenderRun run = RunSender({TEXTDROP}, std::string(10'000'000, 'x') + "\n");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING);
+    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
@@ -112,9 +112,9 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
         SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
         const SenderRun run = RunSender({CARDDROP}, input.substr(0, end));
         ASSERT_TRUE(run.outcome.finished);
-        EXPECT_EQ(run.outcome.output, SENDER_BANNER + RECORD_PROMPTS_HEAD +
+        EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + RECORD_PROMPTS_HEAD +
                                           RECORD_PROMPTS + "Message sent\n" +
-                                          CLOSING);
+                                          CLOSING));
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
         EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end))));
@@ -174,7 +174,7 @@ TEST_P(ClosedStreams, ExchangeStillTakesPlace)
         outcome = run.outcome;
     }
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, c.outputClosed ? "" : c.output);
+    EXPECT_EQ(outcome.output, Console(c.outputClosed ? "" : c.output));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, 0);
 }

@@ -51,7 +51,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 {
     const SenderRun run = RunSender({CARDDROP}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, CarddropOutput(GetParam().prompts, "Message sent\n"));
+    EXPECT_EQ(run.outcome.output, Console(CarddropOutput(GetParam().prompts, "Message sent\n")));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 0);
     ASSERT_EQ(run.datagrams.size(), 1u);
@@ -127,7 +127,7 @@ TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
 {
     const Outcome outcome = RunReceiver({CARDCATCH}, GetParam().datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
+    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
 }
@@ -162,7 +162,7 @@ TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
     ASSERT_TRUE(harness::WaitForMessagePort());
     const Outcome sender = harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
     EXPECT_EQ(sender.exitStatus, 0);
 }
@@ -175,7 +175,7 @@ TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
 {
     const SenderRun run = RunSender({TEXTDROP}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 0);
     ASSERT_EQ(run.datagrams.size(), 1u);
@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CarriageReturnBeforeLineFeedDropped", "typed on Windows\r\n", "typed on Windows"},
         LineCase{"CarriageReturnElsewhereKept", "a\rb\r\r\n", "a\rb\r"},
         LineCase{"CarriageReturnAtEndOfInputKept", "last\r", "last\r"},
+        LineCase{"ControlZ", "before\x1a" "after\n", CONTROL_Z_ENDS_INPUT ? "before" : "before\x1a" "after"},
         LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
         LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
         LineCase{"LargestDatagram", std::string(65507, 'M') + "\n", std::string(65507, 'M')}),
@@ -58,7 +59,7 @@ TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 {
     const Outcome outcome = harness::RunToEnd({TEXTDROP}, "nobody listens\n");
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING);
+    EXPECT_EQ(outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
@@ -66,7 +67,7 @@ TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
 {
     const SenderRun run = RunSender({TEXTDROP}, std::string(65508, 'M') + "\n");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING);
+    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
 }
@@ -89,7 +90,7 @@ TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
 {
     const Outcome outcome = RunReceiver({TEXTCATCH}, GetParam().datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING);
+    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
 }
@@ -114,7 +115,7 @@ TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
     ASSERT_TRUE(harness::WaitForMessagePort());
     const Outcome sender = harness::RunToEnd({TEXTDROP}, "  from one console to the other\t\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
     EXPECT_EQ(sender.exitStatus, 0);
 }
@@ -124,11 +125,11 @@ TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
     harness::ChildProcess receiver({TEXTCATCH});
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::SendToMessagePort("first");
-    ASSERT_TRUE(receiver.ReadOutputUntil("(press a key to continue)\n"));
+    ASSERT_TRUE(receiver.ReadOutputUntil(Console("(press a key to continue)\n")));
     harness::SendToMessagePort("second");
     receiver.Write("x\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   first\n" + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   first\n" + CLOSING));
 }
 
 // The receiver listens on the loopback address only: a datagram sent to
@@ -142,7 +143,7 @@ TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
     harness::SendToMessagePort("to another address", "127.0.0.2");
     harness::SendToMessagePort("to the loopback address");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING);
+    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING));
 }
 
 }  // namespace
