@@ -8,6 +8,8 @@
 # The server and the services that Wine starts outlive this script, so they
 # must not hold its output open: CTest would wait for them to close it. What
 # they write goes to a log in the prefix, shown when the start fails.
+# Wine runs with a fixed address-space layout (setarch -R), as it runs the
+# programs: the toolchain file says why.
 set -eu
 case "${1-}" in
 start)
@@ -15,7 +17,7 @@ start)
   log="$WINEPREFIX/server-start.log"
   wineserver -k 2>/dev/null || true
   wineserver -w
-  if ! { wineserver -p && wine wineboot --init; } </dev/null >"$log" 2>&1; then
+  if ! { wineserver -p && setarch -R wine wineboot --init; } </dev/null >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
   fi

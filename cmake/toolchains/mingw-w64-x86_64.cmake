@@ -18,7 +18,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # channels stay quiet: what a program writes to standard error is its own.
 # Console programs need neither Wine's .NET nor its HTML engine, so the
 # prefix is made without offering to install them.
+#
+# Wine starts each program with its address space laid out at random, and
+# one start in a few thousand then finds the place that Windows' shared
+# user data must have already taken ("failed to map the shared user data"):
+# the program ends with status 1 before it runs. setarch -R starts Wine with
+# the fixed layout, where that place is always free.
 find_program(DROPCATCH_WINE wine REQUIRED)
+find_program(DROPCATCH_SETARCH setarch REQUIRED)
 set(DROPCATCH_WINE_ENVIRONMENT
     WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${DROPCATCH_WINE_ENVIRONMENT} ${DROPCATCH_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${DROPCATCH_WINE_ENVIRONMENT} ${DROPCATCH_SETARCH} -R ${DROPCATCH_WINE})
