@@ -39,6 +39,20 @@ Outcome RunReceiver(const Launch& launch, const std::string& datagram)
     return harness::OutcomeOf(receiver);
 }
 
+void PrintTo(const ReceiverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void ExpectReceiverRun(const std::string& program, const ReceiverCase& c)
+{
+    const Outcome outcome = RunReceiver({program}, c.datagram);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+}
+
 void MessagePortTest::SetUp()
 {
     ASSERT_FALSE(harness::MessagePortInUse()) << "another program holds UDP port 8007; stop it and run again";

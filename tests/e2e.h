@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,21 @@ SenderRun RunSender(const Launch& launch, const std::string& input);
 // A receiver's run: started with "x\n" waiting on its input for the closing
 // pause, sent one datagram once it holds the port.
 Outcome RunReceiver(const Launch& launch, const std::string& datagram);
+
+// A receiver's case: the datagram it is sent, what it must show after the
+// waiting line (up to the closing lines) and the status it must end with.
+struct ReceiverCase {
+    const char* name;
+    std::string datagram;
+    std::string shown;
+    int exitStatus;
+};
+
+void PrintTo(const ReceiverCase& c, std::ostream* os);
+
+// Runs the receiver on the case's datagram and checks its whole console
+// output, that it writes nothing to standard error, and its status.
+void ExpectReceiverRun(const std::string& program, const ReceiverCase& c);
 
 // Tests that use port 8007 share one CTest resource lock, so they never run
 // at the same time; this checks that nothing else holds the port either.

@@ -57,35 +57,32 @@ using models::EntriesOf;
 using models::ShownFor;
 using models::UpToZero;
 
-TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
+// Sends the receiver a datagram of every swept length: one of up to largest
+// bytes is shown as shownFor gives it and ends with 0, a longer one is
+// refused and ends with 1. The sweep stops at the first length that fails.
+void SweepDatagramLengths(const std::string& program, std::size_t largest,
+                          std::string (*shownFor)(const std::string& datagram))
 {
     for (const std::size_t length : SweptLengths()) {
         SCOPED_TRACE("datagram of " + std::to_string(length) + " bytes");
         const std::string datagram = Noise(length, static_cast<unsigned>(length));
-        const bool fits = length <= 99;
-        const Outcome outcome = RunReceiver({TEXTCATCH}, datagram);
-        ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING +
-                                      (fits ? "Message received:   " + UpToZero(datagram) + "\n" : "Receive failed\n") +
-                                      CLOSING));
-        EXPECT_EQ(outcome.errors, "");
-        ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
+        const bool fits = length <= largest;
+        ExpectReceiverRun(program, {"", datagram, fits ? shownFor(datagram) : "Receive failed\n", fits ? 0 : 1});
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
     }
+}
+
+TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
+{
+    SweepDatagramLengths(TEXTCATCH, 99,
+                         [](const std::string& datagram) { return "Message received:   " + UpToZero(datagram) + "\n"; });
 }
 
 TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
 {
-    for (const std::size_t length : SweptLengths()) {
-        SCOPED_TRACE("datagram of " + std::to_string(length) + " bytes");
-        const std::string datagram = Noise(length, static_cast<unsigned>(length));
-        const bool fits = length <= 76;
-        const Outcome outcome = RunReceiver({CARDCATCH}, datagram);
-        ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output,
-                  Console(RECEIVER_BANNER + WAITING + (fits ? ShownFor(datagram) : "Receive failed\n") + CLOSING));
-        EXPECT_EQ(outcome.errors, "");
-        ASSERT_EQ(outcome.exitStatus, fits ? 0 : 1);
-    }
+    SweepDatagramLengths(CARDCATCH, 76, ShownFor);
 }
 
 TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)

@@ -109,27 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Customer age:\t\t\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct RecordCase {
-    const char* name;
-    std::string datagram;
-    std::string shown;  // what follows the waiting line, up to the closing lines
-    int exitStatus;
-};
-
-void PrintTo(const RecordCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<RecordCase> {};
+class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
 
 TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
 {
-    const Outcome outcome = RunReceiver({CARDCATCH}, GetParam().datagram);
-    ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING));
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
+    ExpectReceiverRun(CARDCATCH, GetParam());
 }
 
 const std::string NAME_20 = "Twenty characters ok";
@@ -138,20 +122,20 @@ const std::string ADDRESS_50 = "Fifty characters of address, every one of them s
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        RecordCase{"WorkedExample", Image("Ann", 42, "1 Main St"), Shown("Ann", "1 Main St", "42"), 0},
-        RecordCase{"Empty", "", Shown("", "", "0"), 0},
-        RecordCase{"NameAndAgeOnly", Image("Bob", 7, "").substr(0, 24), Shown("Bob", "", "7"), 0},
-        RecordCase{"AgeReachedInPart", Image("Cy", 0x04030201, "").substr(0, 22), Shown("Cy", "", "513"), 0},
-        RecordCase{"MinusOne", Image("", -1, ""), Shown("", "", "-1"), 0},
-        RecordCase{"MostNegative", Image("", -2147483647 - 1, ""), Shown("", "", "-2147483648"), 0},
-        RecordCase{"FullFieldsShownToTheirWidth", Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
+        ReceiverCase{"WorkedExample", Image("Ann", 42, "1 Main St"), Shown("Ann", "1 Main St", "42"), 0},
+        ReceiverCase{"Empty", "", Shown("", "", "0"), 0},
+        ReceiverCase{"NameAndAgeOnly", Image("Bob", 7, "").substr(0, 24), Shown("Bob", "", "7"), 0},
+        ReceiverCase{"AgeReachedInPart", Image("Cy", 0x04030201, "").substr(0, 22), Shown("Cy", "", "513"), 0},
+        ReceiverCase{"MinusOne", Image("", -1, ""), Shown("", "", "-1"), 0},
+        ReceiverCase{"MostNegative", Image("", -2147483647 - 1, ""), Shown("", "", "-2147483648"), 0},
+        ReceiverCase{"FullFieldsShownToTheirWidth", Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
                    Shown(NAME_20, ADDRESS_50, "99"), 0},
-        RecordCase{"ControlBytesUnchanged", Image("a\nb", 1, "c\td\x1b"), Shown("a\nb", "c\td\x1b", "1"), 0},
-        RecordCase{"OneByteTooLongRefused", Image("Ann", 42, "1 Main St") + "!", "Receive failed\n", 1},
-        RecordCase{"FarTooLongRefused", std::string(1000, 'z'), "Receive failed\n", 1},
+        ReceiverCase{"ControlBytesUnchanged", Image("a\nb", 1, "c\td\x1b"), Shown("a\nb", "c\td\x1b", "1"), 0},
+        ReceiverCase{"OneByteTooLongRefused", Image("Ann", 42, "1 Main St") + "!", "Receive failed\n", 1},
+        ReceiverCase{"FarTooLongRefused", std::string(1000, 'z'), "Receive failed\n", 1},
         // A line from textdrop, taken as an image.
-        RecordCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
-        RecordCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
+        ReceiverCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
+        ReceiverCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)

@@ -72,39 +72,23 @@ TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
     EXPECT_TRUE(run.datagrams.empty());
 }
 
-struct DatagramCase {
-    const char* name;
-    std::string datagram;
-    std::string shown;  // what follows the waiting line, up to the closing lines
-    int exitStatus;
-};
-
-void PrintTo(const DatagramCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<DatagramCase> {};
+class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
 
 TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
 {
-    const Outcome outcome = RunReceiver({TEXTCATCH}, GetParam().datagram);
-    ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + GetParam().shown + CLOSING));
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.exitStatus, GetParam().exitStatus);
+    ExpectReceiverRun(TEXTCATCH, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, TextcatchReceives,
     ::testing::Values(
-        DatagramCase{"Plain", "hello", "Message received:   hello\n", 0},
-        DatagramCase{"Empty", "", "Message received:   \n", 0},
-        DatagramCase{"NinetyNineBytesWhole", std::string(99, 'n'), "Message received:   " + std::string(99, 'n') + "\n", 0},
-        DatagramCase{"HundredBytesRefused", std::string(100, 'h'), "Receive failed\n", 1},
-        DatagramCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
-        DatagramCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
-        DatagramCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
+        ReceiverCase{"Plain", "hello", "Message received:   hello\n", 0},
+        ReceiverCase{"Empty", "", "Message received:   \n", 0},
+        ReceiverCase{"NinetyNineBytesWhole", std::string(99, 'n'), "Message received:   " + std::string(99, 'n') + "\n", 0},
+        ReceiverCase{"HundredBytesRefused", std::string(100, 'h'), "Receive failed\n", 1},
+        ReceiverCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
+        ReceiverCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
+        ReceiverCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
