@@ -24,8 +24,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # user data must have already taken ("failed to map the shared user data"):
 # the program ends with status 1 before it runs. setarch -R starts Wine with
 # the fixed layout, where that place is always free.
-find_program(DROPCATCH_WINE wine REQUIRED)
-find_program(DROPCATCH_SETARCH setarch REQUIRED)
+#
+# Without Wine the build still configures and builds; its tests then fail
+# through a stand-in that names the packages to install.
+find_program(DROPCATCH_WINE wine)
 set(DROPCATCH_WINE_ENVIRONMENT
     WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${DROPCATCH_WINE_ENVIRONMENT} ${DROPCATCH_SETARCH} -R ${DROPCATCH_WINE})
+if(DROPCATCH_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env ${DROPCATCH_WINE_ENVIRONMENT} setarch -R ${DROPCATCH_WINE})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/not_installed.sh wine wine wine64 --)
+endif()

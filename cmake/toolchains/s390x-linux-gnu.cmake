@@ -12,5 +12,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # qemu-user runs every program and test of the build, loading the target's
 # shared libraries, if a program needs any, from the cross toolchain's root.
-find_program(DROPCATCH_QEMU qemu-s390x REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DROPCATCH_QEMU} -L ${CMAKE_FIND_ROOT_PATH})
+# Without qemu-user the build still configures and builds; its tests then
+# fail through a stand-in that names the package to install.
+find_program(DROPCATCH_QEMU qemu-s390x)
+if(DROPCATCH_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DROPCATCH_QEMU} -L ${CMAKE_FIND_ROOT_PATH})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/not_installed.sh qemu-s390x qemu-user --)
+endif()
