@@ -3,11 +3,14 @@
 # with clang++, warnings as errors; with AddressSanitizer and
 # UndefinedBehaviorSanitizer; with every program under valgrind's memcheck.
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
-# 64-bit Windows and for big-endian s390x, runs their unit tests under Wine
-# and qemu-user, and the suite against them. Then builds the Debian package,
-# unpacks it into build/package-root and runs the suite once more against
-# the programs and manual pages it installs.
-set -euo pipefail
+# 64-bit Windows and for big-endian s390x and runs their unit tests under
+# Wine and qemu-user, and the suite against the s390x programs. Then builds
+# the three release artifacts (scripts/package.sh), has lintian check the
+# Debian package, unpacks each and runs the suite against the programs it
+# holds: the package's with its manual pages, the Linux archive's, and the
+# Windows archive's under Wine. Ends with one table, a row per build, and a
+# verdict; its status is 0 only when every build passed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${TEST_PACKAGES[@]}"
@@ -16,39 +19,125 @@ require_packages "${TEST_PACKAGES[@]}"
 # runs in parallel safely; two suites must not run at the same time.
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
-# Lists the tests that a build's last run skipped, each with the reason its
-# GoogleTest case gave, from CTest's log of that run.
-report_skips() {
-  awk -v build="$1" '
-    / Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); test = $0 }
-    /: Skipped$/ { getline reason; printf "skipped in %s: %s: %s\n", build, test, reason }
-  ' "build/$1/Testing/Temporary/LastTest.log"
+rows=()
+skips=()
+failed_builds=0
+
+# Counts a build's tests from the JUnit file of its last run (junit.xml in
+# its build folder): those passed, those skipped with the reason their case
+# gave, and those failed or not run. Prints "passed skipped failed", then a
+# line "count<TAB>reason" for each reason of a skip.
+count_tests() {
+  awk '
+    function unescape(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
+      gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s); return s
+    }
+    /<testcase / {
+      match($0, /status="[a-z]*"/); status = substr($0, RSTART + 8, RLENGTH - 9)
+      skip = 0; reason = "no reason given"
+    }
+    /<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/ { skip = 1 }
+    /: Skipped$/ { getline; reason = unescape($0) }
+    /<\/testcase>/ {
+      if (status == "run") passed++
+      else if (status == "notrun" && skip) { skipped++; reasons[reason]++ }
+      else failed++
+    }
+    END {
+      print passed + 0, skipped + 0, failed + 0
+      for (r in reasons) printf "%d\t%s\n", reasons[r], r
+    }
+  ' "$1"
 }
+
+# Adds a row to the table: build, passed, skipped, failed, seconds, remark.
+add_row() {
+  rows+=("$(printf '%-17s %7s %8s %7s %7s  %s' "$@")")
+}
+
+# Runs one step of the check and records its row. A step that runs a test
+# preset names it; its counts come from that build's JUnit file.
+#   step NAME TEST_PRESET|- COMMAND...
+step() {
+  local name=$1 preset=$2 start status counts passed skipped failed remark="" line
+  shift 2
+  echo "== $name"
+  [ "$preset" = - ] || rm -f "build/$preset/junit.xml"
+  start=$SECONDS
+  "$@"
+  status=$?
+  if [ "$preset" != - ] && [ -f "build/$preset/junit.xml" ]; then
+    counts=$(count_tests "build/$preset/junit.xml")
+    read -r passed skipped failed <<<"$(head -1 <<<"$counts")"
+    while IFS=$'\t' read -r count reason; do
+      [ -n "$reason" ] && skips+=("$name: $count skipped: $reason")
+    done < <(tail -n +2 <<<"$counts")
+  else
+    passed=- skipped=- failed=-
+  fi
+  if [ "$status" -ne 0 ]; then
+    failed_builds=$((failed_builds + 1))
+    remark="FAILED (status $status)"
+  fi
+  add_row "$name" "$passed" "$skipped" "$failed" "$((SECONDS - start))s" "$remark"
+  return "$status"
+}
+
+# Unpacks the three artifacts of dist/ where the installed, archive and
+# windows-archive presets look for their programs.
+unpack_artifacts() {
+  rm -rf build/package-root build/unpacked
+  mkdir -p build/unpacked/linux build/unpacked/zip &&
+    dpkg-deb -x dist/dropcatch_*_"$(dpkg --print-architecture)".deb build/package-root &&
+    tar -xzf dist/dropcatch-*-linux-*.tar.gz -C build/unpacked/linux --strip-components=1 &&
+    unzip -q dist/dropcatch-*-windows-x86_64.zip -d build/unpacked/zip &&
+    mv build/unpacked/zip/dropcatch-*-windows-x86_64 build/unpacked/windows &&
+    rmdir build/unpacked/zip
+}
+
+# The release artifacts, then lintian on the package: no error and no
+# warning, and every tag it reports is shown.
+package_and_lint() {
+  scripts/package.sh &&
+    lintian --info --display-info --fail-on error,warning dist/*.deb &&
+    unpack_artifacts
+}
+
 for preset in dev clang sanitize memcheck; do
-  echo "== $preset build"
-  cmake --workflow --preset "$preset"
-  report_skips "$preset"
+  step "$preset" "$preset" cmake --workflow --preset "$preset"
 done
 
 # Each cross build compiles the programs and unit tests for its target and
-# runs the tests through its emulator; the suite build after it runs the same
-# end-to-end suite as above against those programs.
-for target in windows s390x; do
-  echo "== $target build"
-  cmake --workflow --preset "$target"
-  echo "== the suite against the $target programs"
-  cmake --workflow --preset "$target-suite"
-  report_skips "$target-suite"
+# runs the tests through its emulator. The suite build after it runs the
+# same end-to-end suite as above against those programs; for Windows it runs
+# against the programs of the Windows archive, below.
+step windows windows cmake --workflow --preset windows
+step s390x s390x cmake --workflow --preset s390x
+step s390x-suite s390x-suite cmake --workflow --preset s390x-suite
+
+step fuzz - scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+if step package - package_and_lint; then
+  step "installed .deb" installed cmake --workflow --preset installed
+  step ".tar.gz" archive cmake --workflow --preset archive
+  step ".zip under Wine" windows-archive cmake --workflow --preset windows-archive
+else
+  for name in "installed .deb" ".tar.gz" ".zip under Wine"; do
+    failed_builds=$((failed_builds + 1))
+    add_row "$name" - - - - "not run: no artifacts"
+  done
+fi
+
+echo
+printf '%-17s %7s %8s %7s %7s\n' build passed skipped failed time
+printf '%s\n' "${rows[@]}"
+for line in "${skips[@]}"; do
+  echo "  $line"
 done
-
-echo "== fuzz targets"
-scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
-
-echo "== Debian package"
-cmake --workflow --preset package
-rm -rf build/package-root
-dpkg-deb -x build/release/dropcatch_*.deb build/package-root
-
-echo "== the programs as the package installs them"
-cmake --workflow --preset installed
-report_skips installed
+if [ "$failed_builds" -eq 0 ]; then
+  echo "PASSED: all ${#rows[@]} builds"
+  exit 0
+fi
+echo "FAILED: $failed_builds of ${#rows[@]} builds"
+exit 1

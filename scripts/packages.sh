@@ -1,11 +1,17 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
-# Sourced by demo.sh, check.sh and .ci/run.
+# Sourced by demo.sh, package.sh, check.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
-TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux valgrind dpkg-dev man-db)
+# The three release artifacts: the Debian package (dpkg-shlibdeps computes
+# its Depends, and needs file to do it), the Linux archive, and the Windows
+# archive, built with MinGW-w64 and checked with its objdump.
+PACKAGE_PACKAGES=(cmake ninja-build g++ dpkg-dev file g++-mingw-w64-x86-64-posix zip)
+# The suite in every build, the package's manual pages and lintian's verdict
+# on it, and the archives unpacked.
+TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux valgrind man-db lintian unzip)
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
-TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 g++-s390x-linux-gnu qemu-user googletest)
+TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {
@@ -18,18 +24,29 @@ missing_packages() {
   echo "${missing[*]}"
 }
 
-# Stops with the exact line that installs what is missing.
+# Stops with the exact line that installs what is missing, as it works for
+# whoever runs it: root runs it as it stands, a user with sudo behind sudo,
+# and a user without sudo must run it as root.
 require_packages() {
-  local missing
+  local missing line
   if ! command -v dpkg-query >/dev/null; then
     echo "This script checks its packages with dpkg; on this system, install the equivalents of: $*" >&2
     return 0
   fi
   missing=$(missing_packages "$@")
   if [ -n "$missing" ]; then
+    line="apt-get update && apt-get install -y $missing"
     echo "Missing packages: $missing" >&2
-    echo "Install them with:" >&2
-    echo "  sudo apt-get install $missing" >&2
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "Install them with:" >&2
+      echo "  $line" >&2
+    elif command -v sudo >/dev/null; then
+      echo "Install them with:" >&2
+      echo "  sudo sh -c '$line'" >&2
+    else
+      echo "Installing them needs root; as root, run:" >&2
+      echo "  $line" >&2
+    fi
     exit 1
   fi
 }
