@@ -22,6 +22,7 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 rows=()
 skips=()
 failed_builds=0
+note=""
 
 # Counts a build's tests from the JUnit file of its last run (junit.xml in
 # its build folder): those passed, those skipped with the reason their case
@@ -60,9 +61,10 @@ add_row() {
 # preset names it; its counts come from that build's JUnit file.
 #   step NAME TEST_PRESET|- COMMAND...
 step() {
-  local name=$1 preset=$2 start status counts passed skipped failed remark="" line
+  local name=$1 preset=$2 start status counts passed skipped failed remark
   shift 2
   echo "== $name"
+  note=""
   [ "$preset" = - ] || rm -f "build/$preset/junit.xml"
   start=$SECONDS
   "$@"
@@ -76,9 +78,10 @@ step() {
   else
     passed=- skipped=- failed=-
   fi
+  remark=$note
   if [ "$status" -ne 0 ]; then
     failed_builds=$((failed_builds + 1))
-    remark="FAILED (status $status)"
+    remark="FAILED (status $status) $note"
   fi
   add_row "$name" "$passed" "$skipped" "$failed" "$((SECONDS - start))s" "$remark"
   return "$status"
@@ -97,11 +100,15 @@ unpack_artifacts() {
 }
 
 # The release artifacts, then lintian on the package: no error and no
-# warning, and every tag it reports is shown.
+# warning, and every tag it reports is shown and counted in the table.
 package_and_lint() {
-  scripts/package.sh &&
-    lintian --info --display-info --fail-on error,warning dist/*.deb &&
-    unpack_artifacts
+  local status
+  scripts/package.sh || return
+  lintian --info --display-info --pedantic --fail-on error,warning dist/*.deb | tee build/lintian.log
+  status=${PIPESTATUS[0]}
+  note="lintian: $(grep -c '^E:' build/lintian.log) errors, $(grep -c '^W:' build/lintian.log) warnings,"
+  note+=" $(grep -c '^[IP]:' build/lintian.log) other tags"
+  [ "$status" -eq 0 ] && unpack_artifacts
 }
 
 for preset in dev clang sanitize memcheck; do
