@@ -16,16 +16,12 @@ require_packages "${PACKAGE_PACKAGES[@]}"
 rm -rf dist build/archives
 mkdir -p dist build/archives
 
-# The package is built as Debian builds its own: the build type None, so that
-# the compiler and linker flags are dpkg-buildflags' alone, with every
-# hardening feature (immediate binding costs a run 0.3% more instructions).
-# CMake takes CXXFLAGS and LDFLAGS from the environment when it configures
-# afresh; the preprocessor's flags go with the compiler's.
+# The package is built as Debian builds its own (the deb preset): the build
+# type None, so that the compiler and linker flags are dpkg-buildflags'
+# alone, with every hardening feature (immediate binding costs a run 0.3%
+# more instructions).
 echo "== Debian package"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake --workflow --preset package --fresh
+cmake --workflow --preset package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/deb/CMakeCache.txt)
 deb=dropcatch_${version}_$(dpkg --print-architecture).deb
 cp "build/deb/$deb" dist/
