@@ -100,7 +100,11 @@ ChildProcess::ChildProcess(const Launch& launch)
         } else {
             dup2(out[1], STDOUT_FILENO);
         }
-        dup2(err[1], STDERR_FILENO);
+        if (launch.errorsClosed) {
+            close(STDERR_FILENO);
+        } else {
+            dup2(err[1], STDERR_FILENO);
+        }
         if (launch.descriptorLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};
             setrlimit(RLIMIT_NOFILE, &limit);

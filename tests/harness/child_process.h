@@ -27,6 +27,7 @@ struct Launch {
     int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
     std::vector<std::string> arguments = {};
     bool outputClosed = false;  // start with no standard output at all
+    bool errorsClosed = false;  // start with no standard error at all
 };
 
 // A started program. Killed and reaped on destruction if it is still running.

@@ -1,6 +1,5 @@
 // textcatch: waits on the message port for one datagram and prints it as text.
 #include <cstdlib>
-#include <iostream>
 
 #include "socket_frame.h"
 
@@ -22,12 +21,13 @@ int main()
 {
     WSADATA startupRecord;
 
+    StartConsole("textcatch");
     PrintReceiverBanner();
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
     ReceiveText();
-    std::cout << "Message received:   ";
+    Print("Message received:   ");
     PrintText(messageBuffer, sizeof messageBuffer);
-    std::cout << std::endl;
+    PrintLine();
     CloseSocketAndExit(EXIT_SUCCESS);
 }
