@@ -96,7 +96,8 @@ void PutForTerminal(unsigned char byte)
 
 // The length of the valid UTF-8 character of two to four bytes that starts
 // text, or 0 when there is none. Its bytes 0x80 to 0x9F are then part of a
-// character, not C1 controls.
+// character, not C1 controls. The C1 controls themselves, U+0080 to U+009F,
+// count as no character to show.
 std::size_t Utf8CharacterLength(const unsigned char* text, std::size_t left)
 {
     const unsigned char lead = text[0];
@@ -104,6 +105,7 @@ std::size_t Utf8CharacterLength(const unsigned char* text, std::size_t left)
     unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
     if (lead >= 0xc2 && lead <= 0xdf) {
         length = 2;
+        low = lead == 0xc2 ? 0xa0 : 0x80;
     } else if (lead >= 0xe0 && lead <= 0xef) {
         length = 3;
         low = lead == 0xe0 ? 0xa0 : 0x80;   // no overlong forms

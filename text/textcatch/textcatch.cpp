@@ -1,18 +1,15 @@
 // textcatch: waits on the message port for one datagram and prints it as text.
 #include <cstdlib>
 
+#include "received_text.h"
 #include "socket_frame.h"
 
 namespace {
 
-// The received text and its terminator: a datagram of at most 99 bytes.
-char messageBuffer[100];
-
 // Returns only when a datagram that fits has arrived; it is then zero-terminated.
 void ReceiveText()
 {
-    const int length = ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1);
-    messageBuffer[length] = '\0';
+    EndText(ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1));
 }
 
 }  // namespace
@@ -26,8 +23,6 @@ int main()
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
     ReceiveText();
-    Print("Message received:   ");
-    PrintText(messageBuffer, sizeof messageBuffer);
-    PrintLine();
+    ShowText();
     CloseSocketAndExit(EXIT_SUCCESS);
 }
