@@ -191,13 +191,16 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
     };
     for (const auto& receiver : receivers) {
         SCOPED_TRACE(receiver.program);
-        StartOne("receiver", receiver.program);
-        ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
+        // A session of its own: the last one may not have closed yet.
+        const std::string session = "receiver-" + std::to_string(&receiver - receivers);
+        StartOne(session, receiver.program);
+        ASSERT_TRUE(ScreenEndsWith(session, "Waiting for message ...\n"));
         ASSERT_TRUE(harness::WaitForMessagePort());
         harness::SendToMessagePort(receiver.datagram);
-        ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
-        EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
-        EXPECT_EQ(PressKeyAndWait("receiver"), "0");
+        ASSERT_TRUE(ScreenEndsWith(session, CLOSING_SCREEN));
+        EXPECT_EQ(Screen(session), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
+        EXPECT_EQ(PressKeyAndWait(session), "0");
+        std::remove(StatusFile(session).c_str());
     }
 }
 
