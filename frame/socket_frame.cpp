@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <limits>
 
 #include "console_platform.h"
 
@@ -63,11 +63,59 @@ void OnReadError()
 {
     const int reason = errno;
     if ((reason == EAGAIN || reason == EWOULDBLOCK) && WaitForInput()) {
-        std::cin.clear();
+        std::clearerr(stdin);
         return;
     }
     std::cerr << programName << ": cannot read standard input: " << std::strerror(reason) << std::endl;
     ExitBecause(REASON_NO_INPUT);
+}
+
+// How a read of a piece of a line ended.
+enum ChunkEnd { LINE_FEED, INPUT_END, CHUNK_FULL };
+
+// The length of the text that fgets has put in chunk: up to the zero byte
+// it ended it with. That is the last zero byte in the chunk, the line's own
+// zero bytes included, as every byte that fgets did not write is still the
+// line feed that ReadChunk filled in.
+std::size_t TextLength(const char* chunk, std::size_t room)
+{
+    const char* end = chunk + std::strlen(chunk);
+    while (const void* zero = std::memchr(end + 1, '\0', static_cast<std::size_t>(chunk + room - end - 1))) {
+        end = static_cast<const char*>(zero);
+    }
+    return static_cast<std::size_t>(end - chunk);
+}
+
+// Reads the line on standard input into chunk up to its line feed, which is
+// taken too, or up to room - 1 bytes, whichever comes first; taken is the
+// count of bytes read. C stdio finds the line feed in its buffer and copies
+// the bytes in one piece. Waits for standard input opened without blocking;
+// any other read error ends the run.
+ChunkEnd ReadChunk(char* chunk, std::size_t room, std::size_t& taken)
+{
+    for (;;) {
+        std::memset(chunk, '\n', room);
+        const bool read = std::fgets(chunk, static_cast<int>(room), stdin) != nullptr;
+        taken = read ? TextLength(chunk, room) : 0;
+        if (taken > 0 && chunk[taken - 1] == '\n') {
+            return LINE_FEED;
+        }
+        if (std::ferror(stdin)) {
+            OnReadError();
+            if (taken == 0) {
+                continue;
+            }
+            return CHUNK_FULL;  // what came before the wait; the line goes on
+        }
+        return std::feof(stdin) ? INPUT_END : CHUNK_FULL;
+    }
+}
+
+// std::cin reads the same standard input as C stdio; it is told of the end
+// of input, so that the closing pause does not wait for more.
+void MarkInputEnded(bool nothingTaken)
+{
+    std::cin.setstate(nothingTaken ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
 }
 
 // The closing pause: one character other than white space, read as
@@ -131,28 +179,24 @@ std::size_t Utf8CharacterLength(const unsigned char* text, std::size_t left)
 void StartConsole(const char* name)
 {
     programName = name;
-    // The standard streams get buffers of their own instead of going through
-    // C stdio a character at a time; std::cin stays tied to std::cout, so
-    // pending output is still flushed before every read.
-    std::ios::sync_with_stdio(false);
     escapeControlBytes = OutputIsTerminal();
 }
 
 void Print(std::string_view text)
 {
-    std::cout << text;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     CheckOutput();
 }
 
 void PrintLine(std::string_view text)
 {
-    std::cout << text << std::endl;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size())) << std::endl;
     CheckOutput();
 }
 
 void PrintPrompt(std::string_view text)
 {
-    std::cout << text << std::flush;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size())) << std::flush;
     CheckOutput();
 }
 
@@ -161,7 +205,7 @@ void PrintSenderBanner()
     PrintLine("Local Inter-Process Communication (sender side)");
     PrintLine("This program waits for the user to type a message, and");
     PrintLine("then sends it to port 8007 on the local computer.");
-    PrintLine(std::string(54, '-'));
+    PrintLine("------------------------------------------------------");
 }
 
 void PrintReceiverBanner()
@@ -169,7 +213,7 @@ void PrintReceiverBanner()
     PrintLine("Local Inter-Process Communication (receiver side)");
     PrintLine("This program waits for a message to arrive on port 8007 (decimal).");
     PrintLine("The message is displayed and then the process exits when a key is pressed.");
-    PrintLine(std::string(74, '-'));
+    PrintLine("--------------------------------------------------------------------------");
 }
 
 void PrintWaitingLine()
@@ -184,45 +228,49 @@ bool ReadLine(std::size_t limit)
         std::cin.setstate(std::ios::failbit);
         return true;
     }
-    // The line comes in chunks, each scanned for the line feed and copied in
-    // one piece, and never more than limit bytes of it are taken.
-    char chunk[4096];
+    // Pieces of at most 2 KiB: the C library fills and copies pieces that
+    // small with vector instructions, larger ones with string instructions
+    // that take a step for every byte.
+    char chunk[2048];
     for (;;) {
         const std::size_t room = std::min(sizeof chunk, limit - inputLine.size() + 1);
-        std::cin.getline(chunk, static_cast<std::streamsize>(room));
-        const auto taken = static_cast<std::size_t>(std::cin.gcount());
-        if (std::cin.bad()) {
-            inputLine.append(chunk, taken);
-            OnReadError();
-        } else if (std::cin.eof()) {
-            inputLine.append(chunk, taken);
-            return true;
-        } else if (!std::cin.fail()) {
-            // The line feed was taken too, and is not part of the line.
+        std::size_t taken;
+        const ChunkEnd end = ReadChunk(chunk, room, taken);
+        if (end == LINE_FEED) {
+            // The line feed is not part of the line.
             inputLine.append(chunk, taken - 1);
             if (LINE_READ_SEES_CARRIAGE_RETURN && !inputLine.empty() && inputLine.back() == '\r') {
                 inputLine.pop_back();
             }
             return true;
-        } else {
-            // The chunk is full and the line goes on.
-            inputLine.append(chunk, taken);
-            std::cin.clear();
-            if (inputLine.size() == limit) {
-                return false;
-            }
         }
+        inputLine.append(chunk, taken);
+        if (end == INPUT_END) {
+            MarkInputEnded(inputLine.empty());
+            return true;
+        }
+        if (inputLine.size() == limit) {
+            return false;
+        }
+        // A long line: room for all of it at once, so that it grows
+        // without being copied again.
+        inputLine.reserve(limit);
     }
 }
 
 void SkipRestOfLine()
 {
+    char chunk[2048];
+    std::size_t taken;
     for (;;) {
-        std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        if (!std::cin.bad()) {
+        const ChunkEnd end = ReadChunk(chunk, sizeof chunk, taken);
+        if (end == LINE_FEED) {
             return;
         }
-        OnReadError();
+        if (end == INPUT_END) {
+            MarkInputEnded(false);
+            return;
+        }
     }
 }
 

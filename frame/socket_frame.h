@@ -59,9 +59,9 @@ void PrintWaitingLine();
 
 // Reads one line of standard input into inputLine, as std::getline does,
 // except that a carriage return directly before the line feed is dropped
-// and that at most limit bytes are kept. Returns false when the line is
-// longer: reading stopped after limit bytes and the rest of the line is
-// still unread. At the end of input inputLine holds what was read before
+// and that at most limit bytes are taken. Returns false when limit bytes
+// were taken before the line's end was seen: the rest of the line, if any,
+// is still unread. At the end of input inputLine holds what was read before
 // it, nothing when standard input had already ended. A read error ends the
 // run: its line on standard error, then CloseSocketAndExit with status 1.
 bool ReadLine(std::size_t limit);
