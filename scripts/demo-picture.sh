@@ -38,6 +38,10 @@ for tool in cmake:cmake tmux:tmux asciinema:asciinema node:nodejs npm:npm; do
   fi
 done
 
+# The recording, the logs and the picture's first copy go here.
+work=build/demo-picture
+mkdir -p "$work"
+
 # The renderer, svg-term-cli, installed from npm into the build tree with the
 # versions and checksums of scripts/svg-term/package-lock.json.
 npm_dir=build/npm
@@ -54,7 +58,13 @@ if [ ! -x "$svg_term" ] || ! cmp -s scripts/svg-term/package-lock.json "$npm_dir
   fi
 fi
 
-cmake --workflow --preset release >/dev/null
+# The release build of the two programs that scripts/demo.sh opens.
+if ! { cmake --preset release && cmake --build --preset release --target textcatch textdrop; } \
+    >"$work/build.log" 2>&1; then
+  tail -n 30 "$work/build.log" >&2
+  echo "The release build of textcatch and textdrop failed (the end of its log is above)." >&2
+  exit 1
+fi
 [ "$mode" = setup ] && exit 0
 
 # A socket that already holds port 8007 would keep the receiver from binding
@@ -77,8 +87,6 @@ if port_held; then
 fi
 
 bin_dir=$PWD/build/release/text
-work=build/demo-picture
-mkdir -p "$work"
 cast=$work/exchange.cast
 
 # A tmux server of our own, so that no setting of the user's shows, and a
@@ -93,13 +101,17 @@ finish() {
 }
 trap finish EXIT
 
+# The program that runs in a pane.
+program_of() { if [ "$1" = "$receiver" ]; then echo textcatch; else echo textdrop; fi; }
+
 # Waits until a pane's screen holds the text.
 await() {
   for _ in $(seq 500); do
     tmux_ capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" && return 0
     sleep 0.01
   done
-  echo "timed out waiting for '$2' in the pane of ${1#*=}" >&2
+  echo "timed out waiting for '$2' in the pane of $(program_of "$1"); it shows:" >&2
+  tmux_ capture-pane -p -t "$1" >&2 || true
   exit 1
 }
 
@@ -159,7 +171,7 @@ tmux_ send-keys -t "$sender" Enter
 await "$receiver" "(press a key to continue)"
 await "$sender" "(press a key to continue)"
 if ! tmux_ capture-pane -p -t "$receiver" | grep -qF "Message received:   $message"; then
-  echo "textcatch did not show the line; its pane:" >&2
+  echo "textcatch did not show the line; it shows:" >&2
   tmux_ capture-pane -p -t "$receiver" >&2
   exit 1
 fi
@@ -174,6 +186,14 @@ tmux_ send-keys -t "$receiver" Enter
 sleep 1.5
 type_keys "$sender" q
 tmux_ send-keys -t "$sender" Enter
+for _ in $(seq 500); do
+  kill -0 "$recorder" 2>/dev/null || break
+  sleep 0.01
+done
+if kill -0 "$recorder" 2>/dev/null; then
+  echo "The programs did not end after a letter and Enter in each pane." >&2
+  exit 1
+fi
 if ! wait "$recorder"; then
   cat "$work/asciinema.log" >&2
   echo "asciinema failed (its output is above)." >&2
