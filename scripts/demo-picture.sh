@@ -201,8 +201,9 @@ if ! wait "$recorder"; then
 fi
 recorder=""
 
-# The picture ends on the window's last screen: what the terminal shows after
-# the tmux client has left (its own screen again, and "[exited]") is cut.
+# The picture ends on the window's last screen: the client's output from the
+# moment it leaves (it clears the window, returns to the terminal's own screen
+# and prints "[exited]") is cut.
 node - "$cast" "$work/picture.cast" <<'EOF'
 const fs = require("fs");
 const [input, output] = process.argv.slice(2);
