@@ -1,7 +1,9 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
-# Sourced by demo.sh, check.sh and .ci/run.
+# Sourced by demo.sh, demo-picture.sh, check.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
+# The demo's picture: a recording, and the renderer installed with npm.
+DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema nodejs npm)
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux valgrind dpkg-dev man-db)
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
