@@ -47,6 +47,17 @@ protected:
     // Where the shell of a session writes the exit status of its program.
     std::string StatusFile(const std::string& session) { return ::testing::TempDir() + server + "-" + session; }
 
+    // Starts a program in a session of its own, 100 columns wide, recording
+    // its exit status when it ends.
+    void StartOne(const std::string& session, const std::string& program)
+    {
+        std::remove(StatusFile(session).c_str());
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "24",
+                        program + "; echo $? > '" + StatusFile(session) + "'"})
+                      .exitStatus,
+                  0);
+    }
+
     // Starts the receiver and the sender in sessions of their own, 100
     // columns wide, each recording its program's exit status when it ends.
     void Start(const std::string& receiver, const std::string& sender)
@@ -150,6 +161,36 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
               SENDER_BANNER + "Type a  message to send\n\n" + fields + "\nMessage sent\n" + CLOSING_SCREEN);
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
     EXPECT_EQ(PressKeyAndWait("sender"), "0");
+}
+
+// Any local program can send the datagram a receiver shows. On a terminal
+// its control bytes show as text, so that it can neither overwrite what is
+// shown nor clear, retitle or recolour the screen; a character of UTF-8
+// shows as itself.
+TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
+{
+    const std::string datagram = "good\rEVIL\x1b]0;title\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f end";
+    const std::string shown = "good^MEVIL^[]0;title^G ^[[31mred caf\xc3\xa9 M-^[^? end";
+    const struct {
+        std::string program, datagram, screen;
+    } receivers[] = {
+        {TEXTCATCH, datagram, "Waiting for message ...   Message received:   " + shown + "\n"},
+        {CARDCATCH, Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
+         "Waiting for message ...   Message received\n\n"
+         "Customer name:          a^[[2Jb\n"
+         "Customer address:       x^My^[[H\n"
+         "Customer age:           7\n\n"},
+    };
+    for (const auto& receiver : receivers) {
+        SCOPED_TRACE(receiver.program);
+        StartOne("receiver", receiver.program);
+        ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
+        ASSERT_TRUE(harness::WaitForMessagePort());
+        harness::SendToMessagePort(receiver.datagram);
+        ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
+        EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
+        EXPECT_EQ(PressKeyAndWait("receiver"), "0");
+    }
 }
 
 }  // namespace
