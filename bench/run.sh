@@ -183,10 +183,11 @@ scenario record/cardcatch receive "$work/image" "$work/key" ""
 # the port every 10 microseconds or so and sends as soon as it is bound.
 echo
 echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run)"
-wall_format='%-20s %-14s %10s %9s %7s\n'
-printf "$wall_format" path build "mean ms" "σ ms" "x nc"
+wall_format='%-20s %-14s %10s %9s %9s %7s\n'
+printf "$wall_format" path command "median ms" "mean ms" "σ ms" "x nc"
 # timing PATH PREPARE COMMAND...: one hyperfine run; each COMMAND is
-# NAME=COMMAND LINE; prints a row for each, with its ratio to the last.
+# NAME=COMMAND LINE; prints a row for each, with the ratio of its median to
+# the last one's.
 timing() {
   local path=$1 prepare=$2 spec names=() lines=()
   shift 2
@@ -200,9 +201,10 @@ timing() {
     misses+=("$path: hyperfine did not complete: $(head -c 300 "$work/hyperfine")")
     return
   fi
-  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; last = NR }
+  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; median[NR] = $4; last = NR }
     END { for (i = 2; i <= last; i++) {
-      printf format, (i == 2 ? path : ""), name[i], sprintf("%.3f", 1000 * mean[i]), sprintf("%.3f", 1000 * sd[i]), sprintf("%.2f", mean[i] / mean[last]) } }' "$work/wall.csv"
+      printf format, (i == 2 ? path : ""), name[i], sprintf("%.3f", 1000 * median[i]), sprintf("%.3f", 1000 * mean[i]),
+        sprintf("%.3f", 1000 * sd[i]), sprintf("%.2f", median[i] / median[last]) } }' "$work/wall.csv"
 }
 for program in text/textdrop record/carddrop; do
   name=${program##*/}
