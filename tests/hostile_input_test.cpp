@@ -183,15 +183,23 @@ TEST_P(ClosedStreams, FailOnlyWhereTheStreamIsNeeded)
 
 const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
 
+// The C runtime's reason for a read from a standard input that is not
+// there: POSIX says EBADF; Windows' runtime, as Wine runs it, EINVAL.
+#ifdef TESTED_ON_WINDOWS
+const std::string NO_INPUT_ERROR = "cannot read standard input: Invalid argument\n";
+#else
+const std::string NO_INPUT_ERROR = "cannot read standard input: Bad file descriptor\n";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
         ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", std::nullopt,
                    SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
-                   "textdrop: cannot read standard input: Bad file descriptor\n", 1},
+                   "textdrop: " + NO_INPUT_ERROR, 1},
         ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::nullopt,
                    SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
-                   "carddrop: cannot read standard input: Bad file descriptor\n", 1},
+                   "carddrop: " + NO_INPUT_ERROR, 1},
         ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0},
         ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",

@@ -170,7 +170,13 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
     const std::string datagram = "good\rEVIL\x1b]0;title\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f end";
+#ifdef TESTED_ON_WINDOWS
+    // The bytes of the UTF-8 character reach the console as they are, and
+    // Wine's console shows each in its code page.
+    const std::string shown = "good^MEVIL^[]0;title^G ^[[31mred caf\xc3\x83\xc2\xa9 M-^[^? end";
+#else
     const std::string shown = "good^MEVIL^[]0;title^G ^[[31mred caf\xc3\xa9 M-^[^? end";
+#endif
     const struct {
         std::string program, datagram, screen;
     } receivers[] = {
