@@ -57,13 +57,15 @@ port_bound() { grep -q ': 0100007F:1F47 ' /proc/net/udp; }
 
 # run KIND DATAGRAM INPUT COMMAND...: runs the command with INPUT as its
 # standard input; a receiver (KIND receive) is sent DATAGRAM once it holds
-# port 8007.
+# port 8007. A run that does not end with status 0 is noted, and reported
+# with the misses at the end.
 run() {
-  local kind=$1 datagram=$2 input=$3
+  local kind=$1 datagram=$2 input=$3 status=0
   shift 3
   while port_bound; do sleep 0.01; done
   [ "$kind" = send ] || "$harness" send-when-bound "$datagram"
-  "$@" < "$input" > /dev/null 2>> "$work/errors"
+  "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$input ended with status $status" >> "$work/failed"
 }
 
 # instructions KIND DATAGRAM INPUT COMMAND...: callgrind's count of a run.
@@ -83,20 +85,18 @@ measure() {
   run "$kind" "$datagram" "$input" strace -f -c -o "$work/strace" "$@"
   calls=$(awk '$NF == "total" { print $4 }' "$work/strace")
   run "$kind" "$datagram" "$input" /usr/bin/time -f %M -o "$work/time" "$@"
-  memory=$(cat "$work/time")
+  memory=$(tail -1 "$work/time")
   echo "$count $calls $memory $(stat -L -c %s "$executable")"
 }
 
-# The floor itself is checked first: bounded and clean under the sanitizers.
-for mode in textdrop carddrop textcatch cardcatch; do
-  case $mode in
-    textdrop) run send "" "$work/line" build/bench/floor-sanitized textdrop ;;
-    carddrop) run send "" "$work/entries" build/bench/floor-sanitized carddrop ;;
-    textcatch) head -c 99 /dev/zero | tr '\0' T > "$work/longest"
-               run receive "$work/longest" "$work/key" build/bench/floor-sanitized textcatch ;;
-    cardcatch) run receive "$work/image" "$work/key" build/bench/floor-sanitized cardcatch ;;
-  esac || misses+=("the floor failed under the sanitizers in its $mode mode")
-done
+# The floor itself is checked first, each mode once with its longest
+# datagram: bounded and clean under the sanitizers, which would end it with
+# a report on standard error.
+head -c 99 /dev/zero | tr '\0' T > "$work/longest"
+run send "" "$work/line" build/bench/floor-sanitized textdrop
+run send "" "$work/entries" build/bench/floor-sanitized carddrop
+run receive "$work/longest" "$work/key" build/bench/floor-sanitized textcatch
+run receive "$work/image" "$work/key" build/bench/floor-sanitized cardcatch
 
 have_socat=$(command -v socat || true)
 nc_path=$(command -v nc)
@@ -300,6 +300,9 @@ for link in static dynamic; do
   [ $(( peak - idle )) -lt 1953 ] || misses+=("textdrop </dev/zero, $link: $(( peak - idle )) KiB above the idle run, target under 1953 KiB (2 MB)")
 done
 
+if [ -s "$work/failed" ]; then
+  misses+=("a measured run failed: $(head -c 300 "$work/failed")")
+fi
 if [ -s "$work/errors" ]; then
   misses+=("the measured programs wrote to standard error: $(head -c 300 "$work/errors")")
 fi
