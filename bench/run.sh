@@ -114,9 +114,9 @@ echo
 #    loader binds the C++ library's symbols, about 1,620,000, and the
 #    streams' start-up runs through lazily bound calls) and 32 system calls
 #    more (the loader opens, reads, examines, maps, closes and protects the
-#    C++, maths and GCC support libraries, 9 or 10 calls each, and the C++
-#    library's start-up makes 2). No target against nc: nc is C and binds
-#    only the C library and libbsd.
+#    C++, maths and GCC support libraries, 9 or 10 calls each, and sets up
+#    memory for them with 4). No target against nc: nc is C and binds only
+#    the C library and libbsd.
 declare -A over_floor=([static]=60000 [dynamic]=1800000) calls_over_floor=([static]=12 [dynamic]=44)
 echo "Instructions (callgrind), system calls (strace -c -f), peak memory (GNU time), size"
 format='%-20s %-8s %12s %11s %7s %9s %7s %8s %10s\n'
