@@ -169,13 +169,15 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 // shows as itself.
 TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
-    const std::string datagram = "good\rEVIL\x1b]0;title\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f end";
+    // A C1 control written in UTF-8 (U+009B) is still a control: its lead
+    // byte passes and is dropped by the terminal, the other shows escaped.
+    const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
 #ifdef TESTED_ON_WINDOWS
-    // The bytes of the UTF-8 character reach the console as they are, and
+    // The bytes of a UTF-8 character reach the console as they are, and
     // Wine's console shows each in its code page.
-    const std::string shown = "good^MEVIL^[]0;title^G ^[[31mred caf\xc3\x83\xc2\xa9 M-^[^? end";
+    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\x83\xc2\xa9 M-^[^? \xc3\x82M-^[ end";
 #else
-    const std::string shown = "good^MEVIL^[]0;title^G ^[[31mred caf\xc3\xa9 M-^[^? end";
+    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
 #endif
     const struct {
         std::string program, datagram, screen;
@@ -189,13 +191,16 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
     };
     for (const auto& receiver : receivers) {
         SCOPED_TRACE(receiver.program);
-        StartOne("receiver", receiver.program);
-        ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
+        // A session of its own: the last one may not have closed yet.
+        const std::string session = "receiver-" + std::to_string(&receiver - receivers);
+        StartOne(session, receiver.program);
+        ASSERT_TRUE(ScreenEndsWith(session, "Waiting for message ...\n"));
         ASSERT_TRUE(harness::WaitForMessagePort());
         harness::SendToMessagePort(receiver.datagram);
-        ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
-        EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
-        EXPECT_EQ(PressKeyAndWait("receiver"), "0");
+        ASSERT_TRUE(ScreenEndsWith(session, CLOSING_SCREEN));
+        EXPECT_EQ(Screen(session), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
+        EXPECT_EQ(PressKeyAndWait(session), "0");
+        std::remove(StatusFile(session).c_str());
     }
 }
 
