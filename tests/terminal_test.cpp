@@ -189,9 +189,12 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
          "Customer address:       x^My^[[H\n"
          "Customer age:           7\n\n"},
     };
+    // A session that keeps the tmux server up between the receivers: a
+    // server whose last session has closed ends, and would refuse the next.
+    ASSERT_EQ(Tmux({"new-session", "-d", "-s", "hold", "cat"}).exitStatus, 0);
     for (const auto& receiver : receivers) {
         SCOPED_TRACE(receiver.program);
-        // A session of its own: the last one may not have closed yet.
+        // A session of its own, as the last one may not have closed yet.
         const std::string session = "receiver-" + std::to_string(&receiver - receivers);
         StartOne(session, receiver.program);
         ASSERT_TRUE(ScreenEndsWith(session, "Waiting for message ...\n"));
