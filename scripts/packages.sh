@@ -8,6 +8,8 @@ TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev tmux val
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 g++-s390x-linux-gnu qemu-user googletest)
+# The benchmark, bench/run.sh: it measures beside netcat-openbsd's nc -u.
+BENCH_PACKAGES=(cmake ninja-build g++ valgrind strace time hyperfine netcat-openbsd)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {
