@@ -5,6 +5,7 @@
    Built statically. Run as "floor MODE", MODE one of textdrop, carddrop,
    textcatch, cardcatch, with the same standard input as the program. */
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -16,7 +17,23 @@
 static char input[1 << 17];
 static size_t have, taken;
 
-static void Say(const char *text) { write(1, text, strlen(text)); }
+/* Writes the whole text to standard output; output that cannot be written
+   ends the run with status 1, as it does in the programs. */
+static void Say(const char *text)
+{
+    size_t left = strlen(text);
+    while (left > 0) {
+        const ssize_t written = write(1, text, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            exit(1);
+        }
+        text += written;
+        left -= (size_t)written;
+    }
+}
 
 /* The next line of standard input, read a buffer at a time; NULL at its end. */
 static char *Line(void)
@@ -40,15 +57,15 @@ int main(int argc, char **argv)
 {
     const int sender = argc > 1 && strstr(argv[1], "drop") != NULL, record = argc > 1 && argv[1][0] == 'c';
     struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
-    char image[76] = {0}, shown[200];
+    char image[76] = {0}, text[100], shown[200];
     int s;
     port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Say(sender ? "Local Inter-Process Communication (sender side)\n" : "Local Inter-Process Communication (receiver side)\n");
     Say(sender ? "This program waits for the user to type a message, and\n" : "This program waits for a message to arrive on port 8007 (decimal).\n");
     Say(sender ? "then sends it to port 8007 on the local computer.\n" : "The message is displayed and then the process exits when a key is pressed.\n");
-    Say("--------------------------------------------------------------------------\n" + (sender ? 20 : 0));
+    Say(&"--------------------------------------------------------------------------\n"[sender ? 20 : 0]);
     if (sender) {
-        const char *text = "";
+        const char *line = "";
         if (record) {
             const char *entry;
             int32_t age;
@@ -64,19 +81,18 @@ int main(int argc, char **argv)
             Say("\n");
         } else {
             Say("Type a  message to send ...   ");
-            text = Line();
+            line = Line();
         }
         s = socket(AF_INET, SOCK_DGRAM, 0);
-        sendto(s, record ? image : text, record ? sizeof image : strlen(text ? text : ""), 0, (struct sockaddr *)&port, sizeof port);
+        sendto(s, record ? image : line, record ? sizeof image : strlen(line ? line : ""), 0, (struct sockaddr *)&port, sizeof port);
         Say("Message sent\n");
     } else {
-        ssize_t length;
         Say("Waiting for message ...   ");
         s = socket(AF_INET, SOCK_DGRAM, 0);
         bind(s, (struct sockaddr *)&port, sizeof port);
-        length = recv(s, image, record ? sizeof image : 99, 0);
         if (record) {
             int32_t age;
+            recv(s, image, sizeof image, 0);
             memcpy(&age, image + 20, 4);
             Say("Message received\n");
             Say("\n");
@@ -88,8 +104,10 @@ int main(int argc, char **argv)
             Say(shown);
             Say("\n");
         } else {
-            image[length > 0 ? length : 0] = '\0';
-            snprintf(shown, sizeof shown, "Message received:   %s\n", image);
+            /* At most 99 bytes and their terminator, as textcatch takes them. */
+            const ssize_t length = recv(s, text, sizeof text - 1, 0);
+            text[length > 0 ? length : 0] = '\0';
+            snprintf(shown, sizeof shown, "Message received:   %s\n", text);
             Say(shown);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "sockets_interface.h"
 
@@ -29,6 +30,25 @@ extern std::string inputLine;
 // text depends on it.
 enum ProgramSide { SENDER_SIDE, RECEIVER_SIDE };
 
+// The largest payload one IPv4 UDP datagram can carry.
+inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
+
+// The console. All of the programs' own text goes to standard output
+// through these steps, which note the first write that fails: the run then
+// still goes on to its end, and CloseSocketAndExit reports the failure on
+// standard error and ends with status 1.
+
+// The first step of every program: names it for its error lines and sets
+// up the standard streams.
+void StartConsole(const char* name);
+
+// Writes text; PrintLine ends it with a line break and PrintPrompt, for
+// text that the next text or the user's entry continues, without one. Both
+// flush, so the text shows before any wait.
+void Print(std::string_view text);
+void PrintLine(std::string_view text = "");
+void PrintPrompt(std::string_view text);
+
 // The first four lines of each side's banner.
 void PrintSenderBanner();
 void PrintReceiverBanner();
@@ -38,13 +58,22 @@ void PrintReceiverBanner();
 void PrintWaitingLine();
 
 // Reads one line of standard input into inputLine, as std::getline does,
-// except that a carriage return directly before the line feed is dropped.
-// The end of input is not reported: inputLine then holds whatever was read,
-// or its previous text when standard input had already ended.
-void ReadLine();
+// except that a carriage return directly before the line feed is dropped
+// and that at most limit bytes are taken. Returns false when limit bytes
+// were taken before the line's end was seen: the rest of the line, if any,
+// is still unread. At the end of input inputLine holds what was read before
+// it, nothing when standard input had already ended. A read error ends the
+// run: its line on standard error, then CloseSocketAndExit with status 1.
+bool ReadLine(std::size_t limit);
 
-// Writes the text that a field of bytes holds: its bytes up to the first
-// zero byte, and never past its width. Nothing is converted or escaped.
+// Reads and drops what ReadLine left unread of a line, up to its line feed.
+void SkipRestOfLine();
+
+// Writes the text that a field of received bytes holds: its bytes up to the
+// first zero byte, and never past its width. Through a pipe or into a file
+// every byte passes unchanged; on a terminal, control bytes other than line
+// feed and tab show as ^X (DEL as ^?, the C1 controls as M-^X), so that no
+// sender can move the cursor, retitle or clear the terminal.
 void PrintText(const char* bytes, std::size_t width);
 
 // Starts the sockets library at version 2.2.

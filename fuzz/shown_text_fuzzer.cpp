@@ -11,6 +11,7 @@
 
 #include "customer_record.h"
 #include "models.h"
+#include "received_text.h"
 #include "show_record.h"
 #include "socket_frame.h"
 
@@ -40,15 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string datagram(reinterpret_cast<const char*>(data), size);
 
-    // textcatch takes a datagram of at most 99 bytes into its 100-byte
-    // buffer and ends it with a zero byte at the received length.
-    if (size <= 99) {
-        char messageBuffer[100];
+    // textcatch: a receive puts a datagram of at most 99 bytes at the start
+    // of its buffer, over whatever an earlier one left there.
+    if (size <= MESSAGE_BUFFER_SIZE - 1) {
         std::memset(messageBuffer, 0x5a, sizeof messageBuffer);
         std::memcpy(messageBuffer, data, size);
-        messageBuffer[size] = '\0';
-        const std::string text = Shown([&] { PrintText(messageBuffer, sizeof messageBuffer); });
-        Check(text == models::UpToZero(datagram));
+        EndText(static_cast<int>(size));
+        const std::string shown = Shown(ShowText);
+        Check(shown == "Message received:   " + models::UpToZero(datagram) + "\n");
     }
 
     // cardcatch takes a datagram of at most 76 bytes into its zeroed record.

@@ -1,7 +1,9 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
-# Sourced by demo.sh, package.sh, check.sh and .ci/run.
+# Sourced by demo.sh, demo-picture.sh, package.sh, check.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
+# The demo's picture: a recording, and the renderer installed with npm.
+DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema nodejs npm)
 # The three release artifacts: the Debian package (dpkg-shlibdeps computes
 # its Depends, and needs file to do it), the Linux archive, and the Windows
 # archive, built with MinGW-w64 and checked with its objdump.
@@ -12,6 +14,8 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux 
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
 TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
+# The benchmark, bench/run.sh: it measures beside netcat-openbsd's nc -u.
+BENCH_PACKAGES=(cmake ninja-build g++ valgrind strace time hyperfine netcat-openbsd)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {

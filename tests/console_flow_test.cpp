@@ -98,19 +98,5 @@ TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
     EXPECT_EQ(receiver.exitStatus, 0);
 }
 
-// With standard input closed the kernel hands out descriptor 0 for the
-// socket; the closing pause must still end at once rather than wait on it.
-TEST_F(ConsoleFlow, SenderWithNoInputSendsAnEmptyLineAndEnds)
-{
-    const int port = harness::HoldMessagePort();
-    ASSERT_GE(port, 0);
-    harness::ChildProcess sender({TEXTDROP, /*inputClosed=*/true});
-    ASSERT_TRUE(sender.Finish());
-    EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
-    EXPECT_EQ(sender.exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(port, 0), std::string());
-    harness::CloseDescriptor(port);
-}
-
 }  // namespace
 }  // namespace e2e

@@ -60,12 +60,12 @@ TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::ValuesIn(NOT_STARTING),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With no standard input, and no descriptor free above the standard streams,
-// the socket cannot be created: the kernel would hand out descriptor 0,
-// which the sockets layer never takes as a socket.
+// With standard error closed and no descriptor free beside the standard
+// streams, the socket cannot be created: the kernel would hand out
+// descriptor 2, which the sockets layer never takes as a socket.
 const ProgramCase NO_SOCKET[] = {
-    {"Textdrop", TEXTDROP, "", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
-    {"Carddrop", CARDDROP, "", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
+    {"Textdrop", TEXTDROP, "hello\n", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
+    {"Carddrop", CARDDROP, "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
     {"Textcatch", TEXTCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
     {"Cardcatch", CARDCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
 };
@@ -83,7 +83,11 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 #ifdef ADDRESS_SANITIZED
     GTEST_SKIP() << "AddressSanitizer's runtime cannot start with only three descriptors";
 #endif
-    harness::ChildProcess child({GetParam().program, /*inputClosed=*/true, /*descriptorLimit=*/3});
+    harness::Launch launch{GetParam().program, /*inputClosed=*/false, /*descriptorLimit=*/3};
+    launch.errorsClosed = true;
+    harness::ChildProcess child(launch);
+    child.Write(GetParam().input);
+    child.CloseInput();
     ASSERT_TRUE(child.Finish());
     EXPECT_EQ(child.outputSoFar, Console(GetParam().before + NO_SOCKET_REASON + CLOSING));
     EXPECT_EQ(child.errorsSoFar, "");

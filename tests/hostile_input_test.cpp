@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -143,9 +145,11 @@ struct ClosedCase {
     bool receiver;
     bool inputClosed;
     bool outputClosed;
-    std::string input;     // for a sender with its input open
-    std::string datagram;  // what must cross the port
-    std::string output;    // for a program with its output open
+    std::string input;                    // for a sender with its input open
+    std::optional<std::string> datagram;  // what must cross the port, if anything
+    std::string output;                   // for a program with its output open
+    std::string errors;
+    int exitStatus;
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os)
@@ -155,41 +159,64 @@ void PrintTo(const ClosedCase& c, std::ostream* os)
 
 class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
 
-// With standard input closed the pause returns at once; with standard output
-// closed nothing shows, and the exchange still takes place.
-TEST_P(ClosedStreams, ExchangeStillTakesPlace)
+// With standard input closed a sender cannot read its entry and sends
+// nothing, while a receiver's closing pause returns at once. With standard
+// output closed nothing shows, the exchange still takes place, and the run
+// says on standard error why it fails.
+TEST_P(ClosedStreams, FailOnlyWhereTheStreamIsNeeded)
 {
     const ClosedCase& c = GetParam();
     const Launch launch{c.program, c.inputClosed, 0, {}, c.outputClosed};
     Outcome outcome;
     if (c.receiver) {
-        outcome = RunReceiver(launch, c.datagram);
+        outcome = RunReceiver(launch, *c.datagram);
     } else {
         const SenderRun run = RunSender(launch, c.input);
-        ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], c.datagram);
+        EXPECT_EQ(run.datagrams, c.datagram ? std::vector<std::string>{*c.datagram} : std::vector<std::string>{});
         outcome = run.outcome;
     }
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(c.outputClosed ? "" : c.output));
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.errors, Console(c.errors));
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 }
+
+const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
+
+// The C runtime's reason for a read from a standard input that is not
+// there: POSIX says EBADF; Windows' runtime, as Wine runs it, EINVAL.
+#ifdef TESTED_ON_WINDOWS
+const std::string NO_INPUT_ERROR = "cannot read standard input: Invalid argument\n";
+#else
+const std::string NO_INPUT_ERROR = "cannot read standard input: Bad file descriptor\n";
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
-        ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", "", SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING},
-        ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::string(76, '\0'),
-                   SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "Message sent\n" + CLOSING},
+        ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", std::nullopt,
+                   SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                   "textdrop: " + NO_INPUT_ERROR, 1},
+        ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::nullopt,
+                   SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                   "carddrop: " + NO_INPUT_ERROR, 1},
         ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
-                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING},
+                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0},
         ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",
-                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING},
-        ClosedCase{"TextdropNoOutput", TEXTDROP, false, false, true, "quiet\n", "quiet", ""},
-        ClosedCase{"CarddropNoOutput", CARDDROP, false, false, true, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"), ""},
-        ClosedCase{"TextcatchNoOutput", TEXTCATCH, true, false, true, "", "unseen", ""},
-        ClosedCase{"CardcatchNoOutput", CARDCATCH, true, false, true, "", "unseen", ""}),
+                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0},
+        ClosedCase{"TextdropNoOutput", TEXTDROP, false, false, true, "quiet\n", "quiet", "",
+                   "textdrop: cannot write to standard output: Bad file descriptor\n", 1},
+        ClosedCase{"CarddropNoOutput", CARDDROP, false, false, true, "Ann\n1 Main St\n42\n",
+                   Image("Ann", 42, "1 Main St"), "", "carddrop: cannot write to standard output: Bad file descriptor\n",
+                   1},
+        ClosedCase{"TextcatchNoOutput", TEXTCATCH, true, false, true, "", "unseen", "",
+                   "textcatch: the message that arrived could not be shown: "
+                   "cannot write to standard output: Bad file descriptor\n",
+                   1},
+        ClosedCase{"CardcatchNoOutput", CARDCATCH, true, false, true, "", "unseen", "",
+                   "cardcatch: the message that arrived could not be shown: "
+                   "cannot write to standard output: Bad file descriptor\n",
+                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,8 +50,8 @@ inline std::string ShownFor(const std::string& datagram)
 }
 
 // carddrop's three entries from its standard input: lines as std::getline
-// reads them, with a carriage return before a line feed dropped; a read that
-// begins after the end of input keeps the entry before it.
+// reads them, with a carriage return before a line feed dropped; the
+// entries that the input ends before are empty.
 struct Entries {
     std::string name, address, age;
 };
@@ -61,17 +61,14 @@ inline Entries EntriesOf(const std::string& input)
     Entries entries;
     std::string* const lines[] = {&entries.name, &entries.address, &entries.age};
     std::size_t next = 0;
-    bool ended = false;
-    std::string previous;
     for (std::string* line : lines) {
-        if (ended) {
-            *line = previous;
-            continue;
+        if (next > input.size()) {
+            break;
         }
         const std::size_t feed = input.find('\n', next);
         if (feed == std::string::npos) {
             *line = input.substr(next);
-            ended = true;
+            next = input.size() + 1;
         } else {
             *line = input.substr(next, feed - next);
             if (!line->empty() && line->back() == '\r') {
@@ -79,7 +76,6 @@ inline Entries EntriesOf(const std::string& input)
             }
             next = feed + 1;
         }
-        previous = *line;
     }
     return entries;
 }

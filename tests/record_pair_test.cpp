@@ -68,6 +68,15 @@ EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
     return Entries(name, "n\na\n" + entry + "\n", Image("n", age, "a"));
 }
 
+// An age beyond the record's range, held at the limit with a line that says so.
+EntriesCase HeldAge(const char* name, const std::string& entry, std::int32_t age)
+{
+    const std::string limit = age > 0 ? "largest" : "smallest";
+    return {name, "n\na\n" + entry + "\n", Image("n", age, "a"),
+            "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit + " value, " +
+                std::to_string(age) + ")\n\n"};
+}
+
 const std::string NAME_19 = "Nineteen characters";
 const std::string ADDRESS_49 = "Forty-nine characters of address, to the last one";
 
@@ -93,20 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
         Age("AgeEmpty", "", 0),
         Age("AgeLargest", "2147483647", 2147483647),
         Age("AgeSmallest", "-2147483648", -2147483647 - 1),
-        Age("AgeJustAboveSaturates", "2147483648", 2147483647),
-        Age("AgeFarAboveSaturates", "99999999999", 2147483647),
-        Age("AgeFarBelowSaturates", "-99999999999", -2147483647 - 1),
-        Age("AgeHugeSaturates", std::string(400, '9'), 2147483647),
-        // Where standard input ends decides the record.
+        HeldAge("AgeJustAboveHeldAndSaid", "2147483648", 2147483647),
+        HeldAge("AgeFarAboveHeldAndSaid", "99999999999", 2147483647),
+        HeldAge("AgeFarBelowHeldAndSaid", "-99999999999", -2147483647 - 1),
+        HeldAge("AgeHugeHeldAndSaid", std::string(400, '9'), 2147483647),
+        // The entries that standard input ends before are empty: no entry
+        // is ever filled from the text of another.
         Entries("EndBeforeFirstPrompt", "", Image("", 0, "")),
         Entries("EndAfterNameLine", "Ann\n", Image("Ann", 0, "")),
-        Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 12, "12 Ann")),
+        Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 0, "")),
         Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
-        Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 77, "77 Main St")),
+        Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 0, "77 Main St")),
         EntriesCase{"LongTextsCutAndSaid", NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n", Image(NAME_19, 30, ADDRESS_49),
                     "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
                     "Customer address:\t(the address was cut to its first 49 bytes)\n"
-                    "Customer age:\t\t\n"}),
+                    "Customer age:\t\t\n"},
+        // Only what the field keeps is read into memory; the rest of the line
+        // is passed over and never becomes the next entry.
+        EntriesCase{"NameLineFarLongerThanItsField", std::string(200'000, 'N') + "\n1 Main St\n42\n",
+                    Image(std::string(19, 'N'), 42, "1 Main St"),
+                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                    "Customer address:\tCustomer age:\t\t\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};

@@ -47,6 +47,17 @@ protected:
     // Where the shell of a session writes the exit status of its program.
     std::string StatusFile(const std::string& session) { return ::testing::TempDir() + server + "-" + session; }
 
+    // Starts a program in a session of its own, 100 columns wide, recording
+    // its exit status when it ends.
+    void StartOne(const std::string& session, const std::string& program)
+    {
+        std::remove(StatusFile(session).c_str());
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "24",
+                        program + "; echo $? > '" + StatusFile(session) + "'"})
+                      .exitStatus,
+                  0);
+    }
+
     // Starts the receiver and the sender in sessions of their own, 100
     // columns wide, each recording its program's exit status when it ends.
     void Start(const std::string& receiver, const std::string& sender)
@@ -150,6 +161,50 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
               SENDER_BANNER + "Type a  message to send\n\n" + fields + "\nMessage sent\n" + CLOSING_SCREEN);
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
     EXPECT_EQ(PressKeyAndWait("sender"), "0");
+}
+
+// Any local program can send the datagram a receiver shows. On a terminal
+// its control bytes show as text, so that it can neither overwrite what is
+// shown nor clear, retitle or recolour the screen; a character of UTF-8
+// shows as itself.
+TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
+{
+    // A C1 control written in UTF-8 (U+009B) is still a control: its lead
+    // byte passes and is dropped by the terminal, the other shows escaped.
+    const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
+#ifdef TESTED_ON_WINDOWS
+    // The bytes of a UTF-8 character reach the console as they are, and
+    // Wine's console shows each in its code page.
+    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\x83\xc2\xa9 M-^[^? \xc3\x82M-^[ end";
+#else
+    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
+#endif
+    const struct {
+        std::string program, datagram, screen;
+    } receivers[] = {
+        {TEXTCATCH, datagram, "Waiting for message ...   Message received:   " + shown + "\n"},
+        {CARDCATCH, Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
+         "Waiting for message ...   Message received\n\n"
+         "Customer name:          a^[[2Jb\n"
+         "Customer address:       x^My^[[H\n"
+         "Customer age:           7\n\n"},
+    };
+    // A session that keeps the tmux server up between the receivers: a
+    // server whose last session has closed ends, and would refuse the next.
+    ASSERT_EQ(Tmux({"new-session", "-d", "-s", "hold", "cat"}).exitStatus, 0);
+    for (const auto& receiver : receivers) {
+        SCOPED_TRACE(receiver.program);
+        // A session of its own, as the last one may not have closed yet.
+        const std::string session = "receiver-" + std::to_string(&receiver - receivers);
+        StartOne(session, receiver.program);
+        ASSERT_TRUE(ScreenEndsWith(session, "Waiting for message ...\n"));
+        ASSERT_TRUE(harness::WaitForMessagePort());
+        harness::SendToMessagePort(receiver.datagram);
+        ASSERT_TRUE(ScreenEndsWith(session, CLOSING_SCREEN));
+        EXPECT_EQ(Screen(session), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
+        EXPECT_EQ(PressKeyAndWait(session), "0");
+        std::remove(StatusFile(session).c_str());
+    }
 }
 
 }  // namespace

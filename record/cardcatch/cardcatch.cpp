@@ -24,6 +24,7 @@ int main()
 {
     WSADATA startupRecord;
 
+    StartConsole("cardcatch");
     PrintReceiverBanner();
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);

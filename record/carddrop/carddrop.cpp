@@ -2,7 +2,6 @@
 // and sends its 76-byte image as one datagram to the message port of this
 // computer, where cardcatch waits for it.
 #include <cstdlib>
-#include <iostream>
 
 #include "customer_record.h"
 #include "entries.h"
@@ -23,14 +22,16 @@ int main()
 {
     WSADATA startupRecord;
 
+    StartConsole("carddrop");
     PrintSenderBanner();
-    std::cout << "Type a  message to send" << std::endl << std::endl;
+    PrintLine("Type a  message to send");
+    PrintLine();
     ReadEntries(customerRecord);
-    std::cout << std::endl;
+    PrintLine();
     OpenSenderSocket(startupRecord);
     if (!SendRecord()) {
         ExitBecause(REASON_NOT_SENT);
     }
-    std::cout << "Message sent" << std::endl;
+    PrintLine("Message sent");
     CloseSocketAndExit(EXIT_SUCCESS);
 }

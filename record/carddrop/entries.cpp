@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <string>
 
 #include "socket_frame.h"
 
 namespace {
+
+// How much of the age's line is read: a terminal delivers no longer line,
+// and it leaves room for any number a record holds behind leading blanks.
+constexpr std::size_t AGE_ENTRY_LIMIT = 4096;
+
+// Reads one entry's line, keeping at most limit bytes of it; the rest of a
+// longer line is read and dropped, so that it never becomes the next entry.
+void ReadEntry(std::size_t limit)
+{
+    if (!ReadLine(limit)) {
+        SkipRestOfLine();
+    }
+}
 
 // Copies inputLine into a text field: its bytes up to its end or to a zero
 // byte inside it, at most the field's width less one, then a zero byte. The
@@ -19,7 +32,7 @@ void CopyText(char* field, std::size_t width, const char* fieldName)
     std::memcpy(field, inputLine.data(), kept);
     field[kept] = '\0';
     if (kept < length) {
-        std::cout << "(the " << fieldName << " was cut to its first " << kept << " bytes)" << std::endl;
+        PrintLine(std::string("(the ") + fieldName + " was cut to its first " + std::to_string(kept) + " bytes)");
     }
 }
 
@@ -27,15 +40,22 @@ void CopyText(char* field, std::size_t width, const char* fieldName)
 
 void ReadEntries(CustomerRecord& record)
 {
-    std::cout << "Customer name:\t\t";
-    ReadLine();
+    // A text field's width is enough of its line: one byte more than the
+    // field keeps tells that the text was longer.
+    PrintPrompt("Customer name:\t\t");
+    ReadEntry(sizeof record.name);
     CopyText(record.name, sizeof record.name, "name");
-    std::cout << "Customer address:\t";
-    ReadLine();
+    PrintPrompt("Customer address:\t");
+    ReadEntry(sizeof record.address);
     CopyText(record.address, sizeof record.address, "address");
-    std::cout << "Customer age:\t\t";
-    ReadLine();
-    record.age = ImageOrder(AgeFromEntry(inputLine));
+    PrintPrompt("Customer age:\t\t");
+    ReadEntry(AGE_ENTRY_LIMIT);
+    const std::int32_t age = AgeFromEntry(inputLine);
+    if (age != std::strtoll(inputLine.c_str(), nullptr, 10)) {
+        PrintLine(std::string("(the age was held at its ") + (age > 0 ? "largest" : "smallest") + " value, " +
+                  std::to_string(age) + ")");
+    }
+    record.age = ImageOrder(age);
 }
 
 std::int32_t AgeFromEntry(const std::string& entry)

@@ -92,15 +92,32 @@ ChildProcess::ChildProcess(const Launch& launch)
         // Only async-signal-safe calls between fork and exec.
         if (launch.inputClosed) {
             close(STDIN_FILENO);
+        } else if (launch.inputPath != nullptr) {
+            const int file = open(launch.inputPath, launch.inputFlags);
+            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
+                _exit(126);
+            }
         } else {
+            if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
+                _exit(126);
+            }
             dup2(in[0], STDIN_FILENO);
         }
         if (launch.outputClosed) {
             close(STDOUT_FILENO);
+        } else if (launch.outputPath != nullptr) {
+            const int file = open(launch.outputPath, O_WRONLY);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                _exit(126);
+            }
         } else {
             dup2(out[1], STDOUT_FILENO);
         }
-        dup2(err[1], STDERR_FILENO);
+        if (launch.errorsClosed) {
+            close(STDERR_FILENO);
+        } else {
+            dup2(err[1], STDERR_FILENO);
+        }
         if (launch.descriptorLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};
             setrlimit(RLIMIT_NOFILE, &limit);

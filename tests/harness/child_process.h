@@ -27,6 +27,13 @@ struct Launch {
     int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
     std::vector<std::string> arguments = {};
     bool outputClosed = false;  // start with no standard output at all
+    bool errorsClosed = false;  // start with no standard error at all
+    // Standard input from a file opened with these flags instead of a pipe,
+    // or the pipe opened without blocking.
+    const char* inputPath = nullptr;
+    int inputFlags = 0;
+    bool inputNonBlocking = false;
+    const char* outputPath = nullptr;  // standard output into a file instead of a pipe
 };
 
 // A started program. Killed and reaped on destruction if it is still running.

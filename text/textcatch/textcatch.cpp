@@ -1,19 +1,15 @@
 // textcatch: waits on the message port for one datagram and prints it as text.
 #include <cstdlib>
-#include <iostream>
 
+#include "received_text.h"
 #include "socket_frame.h"
 
 namespace {
 
-// The received text and its terminator: a datagram of at most 99 bytes.
-char messageBuffer[100];
-
 // Returns only when a datagram that fits has arrived; it is then zero-terminated.
 void ReceiveText()
 {
-    const int length = ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1);
-    messageBuffer[length] = '\0';
+    EndText(ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1));
 }
 
 }  // namespace
@@ -22,12 +18,11 @@ int main()
 {
     WSADATA startupRecord;
 
+    StartConsole("textcatch");
     PrintReceiverBanner();
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
     ReceiveText();
-    std::cout << "Message received:   ";
-    PrintText(messageBuffer, sizeof messageBuffer);
-    std::cout << std::endl;
+    ShowText();
     CloseSocketAndExit(EXIT_SUCCESS);
 }

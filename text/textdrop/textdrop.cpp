@@ -1,7 +1,6 @@
 // textdrop: reads one typed line and sends its bytes as one datagram to the
 // message port of this computer, where textcatch waits for it.
 #include <cstdlib>
-#include <iostream>
 
 #include "socket_frame.h"
 
@@ -19,13 +18,16 @@ int main()
 {
     WSADATA startupRecord;
 
+    StartConsole("textdrop");
     PrintSenderBanner();
-    std::cout << "Type a  message to send ...   ";
-    ReadLine();
+    PrintPrompt("Type a  message to send ...   ");
+    // One byte more than a datagram can carry: a longer line is taken only
+    // that far, and its send is then refused whole rather than cut.
+    ReadLine(LARGEST_DATAGRAM + 1);
     OpenSenderSocket(startupRecord);
     if (!SendText()) {
         ExitBecause(REASON_NOT_SENT);
     }
-    std::cout << "Message sent" << std::endl;
+    PrintLine("Message sent");
     CloseSocketAndExit(EXIT_SUCCESS);
 }

@@ -1,0 +1,102 @@
+/* What the benchmark needs around the programs it times, kept out of the
+   timed runs' own work. Built statically.
+
+   harness input FILE PROGRAM [ARGUMENT...]
+       runs PROGRAM with FILE as its standard input (hyperfine starts every
+       command with /dev/null there and no shell in between): opens FILE,
+       moves it to descriptor 0 and replaces itself with PROGRAM.
+
+   harness send-when-bound FILE
+       returns at once and leaves a process behind that waits until a socket
+       holds UDP port 8007 on 127.0.0.1, sends it FILE's bytes as one
+       datagram and ends: the sender a receiver under test needs. It looks at
+       the port every 10 microseconds or so and gives up after 10 seconds. */
+#define _GNU_SOURCE
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+static char datagram[1 << 16];
+
+/* Whether a line of /proc/net/udp, the table of this network's UDP sockets,
+   has 127.0.0.1 port 8007 as its local address (the column after the
+   line's number and colon). */
+static int PortBound(void)
+{
+    static char table[1 << 16];
+    size_t have = 0;
+    ssize_t count;
+    const int file = open("/proc/net/udp", O_RDONLY);
+    if (file < 0) {
+        return 0;
+    }
+    while (have < sizeof table - 1 && (count = read(file, table + have, sizeof table - 1 - have)) > 0) {
+        have += (size_t)count;
+    }
+    close(file);
+    table[have] = '\0';
+    return strstr(table, ": 0100007F:1F47 ") != NULL;
+}
+
+static int SendWhenBound(const char *path)
+{
+    const struct timespec pause = {.tv_sec = 0, .tv_nsec = 10000};
+    struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
+    ssize_t length = 0, count;
+    int file, s, tries;
+    if ((file = open(path, O_RDONLY)) < 0) {
+        perror(path);
+        return 1;
+    }
+    while (length < (ssize_t)sizeof datagram && (count = read(file, datagram + length, sizeof datagram - (size_t)length)) > 0) {
+        length += count;
+    }
+    close(file);
+    if (fork() != 0) {
+        return 0;
+    }
+    /* The process left behind holds none of the caller's streams, so that
+       nobody waits for their end. */
+    file = open("/dev/null", O_RDWR);
+    dup2(file, 0);
+    dup2(file, 1);
+    dup2(file, 2);
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    for (tries = 0; !PortBound(); tries++) {
+        if (tries == 1000000) {
+            return 1;
+        }
+        nanosleep(&pause, NULL);
+    }
+    port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    s = socket(AF_INET, SOCK_DGRAM, 0);
+    return s < 0 || sendto(s, datagram, (size_t)length, 0, (struct sockaddr *)&port, sizeof port) != length;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && strcmp(argv[1], "input") == 0) {
+        const int file = open(argv[2], O_RDONLY);
+        if (file < 0 || dup2(file, 0) < 0) {
+            perror(argv[2]);
+            return 127;
+        }
+        if (file != 0) {
+            close(file);
+        }
+        execvp(argv[3], argv + 3);
+        perror(argv[3]);
+        return 127;
+    }
+    if (argc == 3 && strcmp(argv[1], "send-when-bound") == 0) {
+        return SendWhenBound(argv[2]);
+    }
+    fprintf(stderr, "usage: harness input FILE PROGRAM [ARGUMENT...] | harness send-when-bound FILE\n");
+    return 2;
+}

@@ -1,0 +1,49 @@
+// The console's platform differences: the one place, beside the sockets
+// interface (sockets_interface.h), where the frame depends on the system.
+//
+// Windows' C runtime reads standard input in text mode: it turns CR LF into
+// one line feed and takes a Ctrl-Z byte as the end of input before a line
+// reaches the frame. On POSIX systems the carriage return of a line typed
+// as CR LF is still there, and the frame drops it itself.
+#pragma once
+
+#ifdef _WIN32
+#include <io.h>
+#include <stdio.h>
+#else
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+// Whether a carriage return directly before a line feed still reaches the
+// line read and must be dropped there.
+#ifdef _WIN32
+inline constexpr bool LINE_READ_SEES_CARRIAGE_RETURN = false;
+#else
+inline constexpr bool LINE_READ_SEES_CARRIAGE_RETURN = true;
+#endif
+
+// Whether standard output is a terminal (on Windows, a console), where
+// control bytes act on the screen instead of showing.
+inline bool OutputIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+// Waits until standard input, opened without blocking, has something to
+// read or has ended. False when there is no such wait on this system.
+inline bool WaitForInput()
+{
+#ifdef _WIN32
+    return false;
+#else
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, -1) >= 0 || errno == EINTR;
+#endif
+}

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Records one exchange of the text pair as scripts/demo.sh shows it, textcatch
+# on the left and textdrop on the right in tmux, and renders the recording as
+# the animated picture docs/demo.svg of the README. Nothing is drawn by hand:
+# the real release programs run, a tmux client inside `asciinema rec` shows
+# them, and the keys are typed into the panes as a person would type them.
+#   scripts/demo-picture.sh         installs the renderer, builds, records and
+#                                   writes docs/demo.svg
+#   scripts/demo-picture.sh setup   only installs the renderer and builds: the
+#                                   steps that need the network and no port
+# The programs use UDP port 8007, so the recording runs where nothing else
+# uses it, for instance in a network namespace of its own:
+#   scripts/demo-picture.sh setup
+#   unshare -n sh -c 'ip link set lo up && scripts/demo-picture.sh'
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+
+case "${1:-picture}" in
+  picture | setup) mode=${1:-picture} ;;
+  *) echo "usage: $0 [setup]" >&2; exit 2 ;;
+esac
+
+# Node.js builds from outside Debian carry npm inside their nodejs package;
+# where both commands are there, they count as installed.
+packages=()
+for package in "${DEMO_PICTURE_PACKAGES[@]}"; do
+  case $package in
+    nodejs | npm) command -v node >/dev/null && command -v npm >/dev/null && continue ;;
+  esac
+  packages+=("$package")
+done
+require_packages "${packages[@]}"
+for tool in cmake:cmake tmux:tmux asciinema:asciinema node:nodejs npm:npm; do
+  if ! command -v "${tool%:*}" >/dev/null; then
+    echo "$0 needs the command '${tool%:*}' (package ${tool#*:}), which is not on PATH." >&2
+    exit 1
+  fi
+done
+
+# The recording, the logs and the picture's first copy go here.
+work=build/demo-picture
+mkdir -p "$work"
+
+# The renderer, svg-term-cli, installed from npm into the build tree with the
+# versions and checksums of scripts/svg-term/package-lock.json.
+npm_dir=build/npm
+svg_term=$npm_dir/node_modules/.bin/svg-term
+if [ ! -x "$svg_term" ] || ! cmp -s scripts/svg-term/package-lock.json "$npm_dir/package-lock.json"; then
+  mkdir -p "$npm_dir"
+  cp scripts/svg-term/package.json scripts/svg-term/package-lock.json "$npm_dir/"
+  if ! npm ci --prefix "$npm_dir" --ignore-scripts --no-audit --no-fund --fetch-retries 1 \
+      >"$npm_dir/install.log" 2>&1; then
+    cat "$npm_dir/install.log" >&2
+    echo "Could not install svg-term-cli from npm into $npm_dir (its log is above)." >&2
+    echo "Without a network, as in a namespace of its own, run '$0 setup' first, outside it." >&2
+    exit 1
+  fi
+fi
+
+# The release build of the two programs that scripts/demo.sh opens.
+if ! { cmake --preset release && cmake --build --preset release --target textcatch textdrop; } \
+    >"$work/build.log" 2>&1; then
+  tail -n 30 "$work/build.log" >&2
+  echo "The release build of textcatch and textdrop failed (the end of its log is above)." >&2
+  exit 1
+fi
+[ "$mode" = setup ] && exit 0
+
+# A socket that already holds port 8007 would keep the receiver from binding
+# it, or get the datagram itself. Port 8007 is 1F47 in the kernel's tables;
+# the second field of each row is the local address.
+port_tables=()
+for table in /proc/net/udp /proc/net/udp6; do
+  [ -r "$table" ] && port_tables+=("$table")
+done
+if [ ${#port_tables[@]} -eq 0 ]; then
+  echo "Cannot tell whether UDP port 8007 is free: /proc/net/udp is not readable." >&2
+  exit 1
+fi
+port_held() { awk 'FNR > 1 && $2 ~ /:1F47$/ { held = 1 } END { exit !held }' "${port_tables[@]}"; }
+if port_held; then
+  echo "UDP port 8007 is already in use here; the demo's receiver could not bind it." >&2
+  echo "Run this script in a network namespace of its own:" >&2
+  echo "  unshare -n sh -c 'ip link set lo up && scripts/demo-picture.sh'" >&2
+  exit 1
+fi
+
+bin_dir=$PWD/build/release/text
+cast=$work/exchange.cast
+
+# A tmux server of our own, so that no setting of the user's shows, and a
+# client that is not nested in the user's tmux.
+unset TMUX
+server="dropcatch-picture-$$"
+tmux_() { tmux -L "$server" -f /dev/null "$@"; }
+recorder=""
+finish() {
+  tmux_ kill-server 2>/dev/null || true
+  [ -z "$recorder" ] || wait "$recorder" 2>/dev/null || true
+}
+trap finish EXIT
+
+# The program that runs in a pane.
+program_of() { if [ "$1" = "$receiver" ]; then echo textcatch; else echo textdrop; fi; }
+
+# Waits until a pane's screen holds the text.
+await() {
+  for _ in $(seq 500); do
+    tmux_ capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" && return 0
+    sleep 0.01
+  done
+  echo "timed out waiting for '$2' in the pane of $(program_of "$1"); it shows:" >&2
+  tmux_ capture-pane -p -t "$1" >&2 || true
+  exit 1
+}
+
+# Waits until the receiver holds port 8007.
+await_port() {
+  for _ in $(seq 500); do
+    port_held && return 0
+    sleep 0.01
+  done
+  echo "timed out waiting for textcatch to bind port 8007" >&2
+  exit 1
+}
+
+# Types text into a pane one key at a time, at a person's pace.
+type_keys() {
+  local pane=$1 text=$2 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tmux_ send-keys -t "$pane" -l "${text:i:1}"
+    sleep 0.05
+  done
+}
+
+# The window of scripts/demo.sh, 160 columns by 14 rows: the receiver on the
+# left, the sender on the right with the keyboard. Each pane is named on its
+# top border; the status line, with its host name and clock, is off.
+columns=160 rows=14
+receiver=$(tmux_ new-session -d -P -F '#{pane_id}' -s demo -x "$columns" -y "$rows" \
+  -c "$bin_dir" ./textcatch)
+tmux_ set-option -g status off \; set-option -g pane-border-status top \; \
+  set-option -g pane-border-format ' #{pane_title} ' \; select-pane -t "$receiver" -T textcatch
+sender=$(tmux_ split-window -h -P -F '#{pane_id}' -t "$receiver" -c "$bin_dir" ./textdrop)
+tmux_ select-pane -t "$sender" -T textdrop
+
+# The recording: a client of that server in a terminal of the same size. It
+# ends by itself when the last pane closes and the server with it.
+TERM=xterm-256color asciinema rec --quiet --overwrite --cols "$columns" --rows "$rows" \
+  --command "tmux -L $server attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
+recorder=$!
+for _ in $(seq 500); do
+  [ -n "$(tmux_ list-clients 2>/dev/null)" ] && break
+  sleep 0.01
+done
+if [ -z "$(tmux_ list-clients 2>/dev/null)" ]; then
+  cat "$work/asciinema.log" >&2
+  echo "The tmux client inside asciinema did not start (asciinema's output is above)." >&2
+  exit 1
+fi
+
+await "$receiver" "Waiting for message"
+await_port
+await "$sender" "Type a"
+sleep 1.5
+message="hello from the other console"
+type_keys "$sender" "$message"
+sleep 0.5
+tmux_ send-keys -t "$sender" Enter
+await "$receiver" "(press a key to continue)"
+await "$sender" "(press a key to continue)"
+if ! tmux_ capture-pane -p -t "$receiver" | grep -qF "Message received:   $message"; then
+  echo "textcatch did not show the line; it shows:" >&2
+  tmux_ capture-pane -p -t "$receiver" >&2
+  exit 1
+fi
+sleep 3
+
+# A letter and Enter in each pane closes it, the receiver's first (Ctrl-b and
+# an arrow key would move there).
+tmux_ select-pane -t "$receiver"
+sleep 0.5
+type_keys "$receiver" q
+tmux_ send-keys -t "$receiver" Enter
+sleep 1.5
+type_keys "$sender" q
+tmux_ send-keys -t "$sender" Enter
+for _ in $(seq 500); do
+  kill -0 "$recorder" 2>/dev/null || break
+  sleep 0.01
+done
+if kill -0 "$recorder" 2>/dev/null; then
+  echo "The programs did not end after a letter and Enter in each pane." >&2
+  exit 1
+fi
+if ! wait "$recorder"; then
+  cat "$work/asciinema.log" >&2
+  echo "asciinema failed (its output is above)." >&2
+  exit 1
+fi
+recorder=""
+
+# The picture ends on the window's last screen: the client's output from the
+# moment it leaves (it clears the window, returns to the terminal's own screen
+# and prints "[exited]") is cut.
+node - "$cast" "$work/picture.cast" <<'EOF'
+const fs = require("fs");
+const [input, output] = process.argv.slice(2);
+const lines = fs.readFileSync(input, "utf8").split("\n").filter((line) => line);
+const kept = [lines[0]];
+for (const line of lines.slice(1)) {
+  const [, , data] = JSON.parse(line);
+  if (data.includes("\u001b[?1049l")) break;
+  kept.push(line);
+}
+fs.writeFileSync(output, kept.join("\n") + "\n");
+EOF
+
+"$svg_term" --in "$work/picture.cast" --out "$work/demo.svg" --window
+mkdir -p docs
+mv "$work/demo.svg" docs/demo.svg
+echo "docs/demo.svg: $(wc -c <docs/demo.svg) bytes"

@@ -1,0 +1,166 @@
+// Standard streams that fail under the programs: output that cannot be
+// written, input that cannot be read, input that is not ready yet, input
+// that never ends. A failure is reported as one, on standard error, and no
+// datagram is lost or made up.
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using BrokenStreams = MessagePortTest;
+
+struct FullOutputCase {
+    const char* name;
+    std::string program;
+    bool receiver;
+    std::string input;     // a sender's entries
+    std::string datagram;  // what crosses the port either way
+    std::string errors;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputToAFullDevice : public MessagePortTest, public ::testing::WithParamInterface<FullOutputCase> {};
+
+// Every write to /dev/full fails with "No space left on device". The
+// exchange still takes place; the run then ends with status 1 and says why.
+TEST_P(OutputToAFullDevice, IsReportedAndFails)
+{
+    const FullOutputCase& c = GetParam();
+    Launch launch{c.program};
+    launch.outputPath = "/dev/full";
+    Outcome outcome;
+    if (c.receiver) {
+        outcome = RunReceiver(launch, c.datagram);
+    } else {
+        const SenderRun run = RunSender(launch, c.input);
+        EXPECT_EQ(run.datagrams, std::vector<std::string>{c.datagram});
+        outcome = run.outcome;
+    }
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.errors, Console(c.errors));
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OutputToAFullDevice,
+    ::testing::Values(
+        FullOutputCase{"Textdrop", TEXTDROP, false, "hello\n", "hello",
+                       "textdrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{"Carddrop", CARDDROP, false, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"),
+                       "carddrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{"Textcatch", TEXTCATCH, true, "", "hello",
+                       "textcatch: the message that arrived could not be shown: "
+                       "cannot write to standard output: No space left on device\n"},
+        FullOutputCase{"Cardcatch", CARDCATCH, true, "", "Ann",
+                       "cardcatch: the message that arrived could not be shown: "
+                       "cannot write to standard output: No space left on device\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+    const char* name;
+    std::string program;
+    const char* path;
+    int flags;
+    std::string output;
+    std::string errorsStart;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnreadableInput : public MessagePortTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A read error is no end of input: the sender sends nothing, says why on
+// standard error and ends with status 1.
+TEST_P(UnreadableInput, SendsNothingAndFails)
+{
+    const UnreadableCase& c = GetParam();
+    Launch launch{c.program};
+    launch.inputPath = c.path;
+    launch.inputFlags = c.flags;
+    const SenderRun run = RunSender(launch, "");
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, Console(c.output));
+    EXPECT_TRUE(run.outcome.errors.starts_with(c.errorsStart)) << run.outcome.errors;
+    EXPECT_EQ(run.outcome.errors.find('\n'), run.outcome.errors.size() - 1) << "one line: " << run.outcome.errors;
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_TRUE(run.datagrams.empty());
+}
+
+const std::string NOT_READ = "Exiting the program because standard input could not be read\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UnreadableInput,
+    ::testing::Values(
+        UnreadableCase{"TextdropFromADirectory", TEXTDROP, "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING,
+                       "textdrop: cannot read standard input: "},
+        UnreadableCase{"TextdropFromAWriteOnlyDescriptor", TEXTDROP, "/dev/null", O_WRONLY,
+                       SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING, "textdrop: cannot read standard input: "},
+        UnreadableCase{"CarddropFromADirectory", CARDDROP, "/", O_RDONLY,
+                       SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NOT_READ + CLOSING,
+                       "carddrop: cannot read standard input: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input opened without blocking, with the line not typed yet, is
+// waited for as a blocking one would be.
+TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
+{
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
+#endif
+    const int port = harness::HoldMessagePort();
+    ASSERT_GE(port, 0);
+    Launch launch{TEXTDROP};
+    launch.inputNonBlocking = true;
+    harness::ChildProcess sender(launch);
+    ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
+    EXPECT_TRUE(sender.StillRunningAfter(200ms));
+    sender.Write("hel");
+    EXPECT_TRUE(sender.StillRunningAfter(100ms));
+    sender.Write("lo\nx\n");
+    ASSERT_TRUE(sender.Finish());
+    EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender.errorsSoFar, "");
+    EXPECT_EQ(sender.exitStatus, 0);
+    EXPECT_EQ(harness::NextDatagram(port, 1000), "hello");
+    harness::CloseDescriptor(port);
+}
+
+// A line that never ends is read only as far as one datagram can carry and
+// one byte more; its send is then refused, at once.
+TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
+{
+    Launch launch{TEXTDROP};
+    launch.inputPath = "/dev/zero";
+    launch.inputFlags = O_RDONLY;
+    const auto started = std::chrono::steady_clock::now();
+    const SenderRun run = RunSender(launch, "");
+    [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_TRUE(run.datagrams.empty());
+#ifndef TESTED_THROUGH_LAUNCHER
+    EXPECT_LT(took, 1s);
+#endif
+}
+
+}  // namespace
+}  // namespace e2e
