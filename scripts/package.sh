@@ -16,10 +16,8 @@ require_packages "${PACKAGE_PACKAGES[@]}"
 rm -rf dist build/archives
 mkdir -p dist build/archives
 
-# The package is built as Debian builds its own (the deb preset): the build
-# type None, so that the compiler and linker flags are dpkg-buildflags'
-# alone, with every hardening feature (immediate binding costs a run 0.3%
-# more instructions).
+# The package is built as Debian builds its own: the deb preset's build type
+# None leaves dpkg-buildflags' flags alone in force.
 echo "== Debian package"
 cmake --workflow --preset package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/deb/CMakeCache.txt)
