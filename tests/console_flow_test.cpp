@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // first, once it has sent its line to the port, where nothing listens.
 class ClosingPause : public MessagePortTest {
 protected:
-    harness::ChildProcess program{{TEXTDROP}};
+    harness::ChildProcess program{{.command = Program("textdrop")}};
 
     void SetUp() override
     {
@@ -52,15 +52,15 @@ TEST_F(ClosingPause, ReturnsAtOnceAtTheEndOfInput)
 
 TEST_F(ConsoleFlow, ClosingPauseTakesALineAlreadyWaitingOnInput)
 {
-    harness::ChildProcess program({TEXTDROP});
+    harness::ChildProcess program({.command = Program("textdrop")});
     program.Write("the line\nand the next one\n");
     ASSERT_TRUE(program.Finish());
 }
 
 TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 {
-    for (const char* receiverProgram : {TEXTCATCH, CARDCATCH}) {
-        harness::ChildProcess receiver({receiverProgram});
+    for (const char* receiverProgram : {"textcatch", "cardcatch"}) {
+        harness::ChildProcess receiver({.command = Program(receiverProgram)});
         ASSERT_TRUE(receiver.ReadOutputUntil(Console(RECEIVER_BANNER + WAITING))) << receiverProgram;
         ASSERT_TRUE(harness::WaitForMessagePort());
         EXPECT_TRUE(receiver.StillRunningAfter(100ms));
@@ -73,7 +73,7 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 
 TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 {
-    harness::ChildProcess sender({TEXTDROP});
+    harness::ChildProcess sender({.command = Program("textdrop")});
     ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.CloseInput();
@@ -84,7 +84,7 @@ TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 // not handle; none of them ends the wait for a datagram.
 TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
@@ -102,14 +102,13 @@ TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
 // socket; the closing pause must still end at once rather than wait on it.
 TEST_F(ConsoleFlow, SenderWithNoInputSendsAnEmptyLineAndEnds)
 {
-    const int port = harness::HoldMessagePort();
-    ASSERT_GE(port, 0);
-    harness::ChildProcess sender({TEXTDROP, /*inputClosed=*/true});
+    const harness::Descriptor port = harness::HoldMessagePort();
+    ASSERT_TRUE(port.valid());
+    harness::ChildProcess sender({.command = Program("textdrop"), .inputClosed = true});
     ASSERT_TRUE(sender.Finish());
     EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(port, 0), std::string());
-    harness::CloseDescriptor(port);
+    EXPECT_EQ(harness::NextDatagram(port, DELIVERY), std::string());
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ using models::UpToZero;
 // Sends the receiver a datagram of every swept length: one of up to largest
 // bytes is shown as shownFor gives it and ends with 0, a longer one is
 // refused and ends with 1. The sweep stops at the first length that fails.
-void SweepDatagramLengths(const std::string& program, std::size_t largest,
+void SweepDatagramLengths(const Command& program, std::size_t largest,
                           std::string (*shownFor)(const std::string& datagram))
 {
     for (const std::size_t length : SweptLengths()) {
@@ -76,18 +76,18 @@ void SweepDatagramLengths(const std::string& program, std::size_t largest,
 
 TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(TEXTCATCH, 99,
+    SweepDatagramLengths(Program("textcatch"), 99,
                          [](const std::string& datagram) { return "Message received:   " + UpToZero(datagram) + "\n"; });
 }
 
 TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(CARDCATCH, 76, ShownFor);
+    SweepDatagramLengths(Program("cardcatch"), 76, ShownFor);
 }
 
 TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 {
-    const SenderRun run = RunSender({TEXTDROP}, std::string(10'000'000, 'x') + "\n");
+    const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(10'000'000, 'x') + "\n");
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
@@ -107,14 +107,14 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
     const std::string input = "Ann\r\n1 Main St\n-42 \n";
     for (std::size_t end = 0; end <= input.size(); ++end) {
         SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
-        const SenderRun run = RunSender({CARDDROP}, input.substr(0, end));
+        const SenderRun run = RunSender({.command = Program("carddrop")}, input.substr(0, end));
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + RECORD_PROMPTS_HEAD +
                                           RECORD_PROMPTS + "Message sent\n" +
                                           CLOSING));
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end))));
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end), CONTROL_Z_ENDS_INPUT)));
     }
 }
 
@@ -129,17 +129,17 @@ TEST_F(HostileInput, CarddropBinaryEntries)
             input += noise + "\n";
         }
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const SenderRun run = RunSender({CARDDROP}, input);
+        const SenderRun run = RunSender({.command = Program("carddrop")}, input);
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input)));
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input, CONTROL_Z_ENDS_INPUT)));
     }
 }
 
 struct ClosedCase {
     const char* name;
-    std::string program;
+    Command program;
     bool receiver;
     bool inputClosed;
     bool outputClosed;
@@ -160,7 +160,7 @@ class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterfa
 TEST_P(ClosedStreams, ExchangeStillTakesPlace)
 {
     const ClosedCase& c = GetParam();
-    const Launch launch{c.program, c.inputClosed, 0, {}, c.outputClosed};
+    const Launch launch{.command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed};
     Outcome outcome;
     if (c.receiver) {
         outcome = RunReceiver(launch, c.datagram);
@@ -179,17 +179,17 @@ TEST_P(ClosedStreams, ExchangeStillTakesPlace)
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
-        ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", "", SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING},
-        ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::string(76, '\0'),
+        ClosedCase{"TextdropNoInput", Program("textdrop"), false, true, false, "", "", SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING},
+        ClosedCase{"CarddropNoInput", Program("carddrop"), false, true, false, "", std::string(76, '\0'),
                    SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "Message sent\n" + CLOSING},
-        ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
+        ClosedCase{"TextcatchNoInput", Program("textcatch"), true, true, false, "", "hi",
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING},
-        ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",
+        ClosedCase{"CardcatchNoInput", Program("cardcatch"), true, true, false, "", "Ann",
                    RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING},
-        ClosedCase{"TextdropNoOutput", TEXTDROP, false, false, true, "quiet\n", "quiet", ""},
-        ClosedCase{"CarddropNoOutput", CARDDROP, false, false, true, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"), ""},
-        ClosedCase{"TextcatchNoOutput", TEXTCATCH, true, false, true, "", "unseen", ""},
-        ClosedCase{"CardcatchNoOutput", CARDCATCH, true, false, true, "", "unseen", ""}),
+        ClosedCase{"TextdropNoOutput", Program("textdrop"), false, false, true, "quiet\n", "quiet", ""},
+        ClosedCase{"CarddropNoOutput", Program("carddrop"), false, false, true, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"), ""},
+        ClosedCase{"TextcatchNoOutput", Program("textcatch"), true, false, true, "", "unseen", ""},
+        ClosedCase{"CardcatchNoOutput", Program("cardcatch"), true, false, true, "", "unseen", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,6 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A word as the shell reads it back unchanged: in single quotes, each
+// single quote in it written as '\''.
+std::string ShellWord(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char byte : word) {
+        quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+    }
+    return quoted + "'";
+}
+
 class Terminals : public MessagePortTest {
 protected:
     const std::string server = "dropcatch-test-" + std::to_string(getpid());
@@ -26,7 +37,7 @@ protected:
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), {"-L", server, "-f", "/dev/null"});
-        return harness::RunToEnd({"tmux", false, 0, arguments}, "");
+        return harness::RunToEnd({.command = {"tmux"}, .arguments = arguments}, "");
     }
 
     void SetUp() override
@@ -49,11 +60,17 @@ protected:
 
     // Starts the receiver and the sender in sessions of their own, 100
     // columns wide, each recording its program's exit status when it ends.
-    void Start(const std::string& receiver, const std::string& sender)
+    // tmux hands a session's command to the shell, so every word of it is
+    // quoted for the shell.
+    void Start(const Command& receiver, const Command& sender)
     {
-        auto command = [this](const std::string& session, const std::string& program) {
+        auto command = [this](const std::string& session, const Command& program) {
             std::remove(StatusFile(session).c_str());
-            return program + "; echo $? > '" + StatusFile(session) + "'";
+            std::string line;
+            for (const std::string& word : program) {
+                line += ShellWord(word) + " ";
+            }
+            return line + "; echo $? > " + ShellWord(StatusFile(session));
         };
         ASSERT_EQ(Tmux({"new-session", "-d", "-s", "receiver", "-x", "100", "-y", "24", command("receiver", receiver),
                         ";", "new-session", "-d", "-s", "sender", "-x", "100", "-y", "24", command("sender", sender)})
@@ -108,7 +125,7 @@ const std::string CLOSING_SCREEN = "Socket closed\n\n(press a key to continue)\n
 
 TEST_F(Terminals, TextPairExchangeAsAPersonSeesIt)
 {
-    Start(TEXTCATCH, TEXTDROP);
+    Start(Program("textcatch"), Program("textdrop"));
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     ASSERT_TRUE(ScreenEndsWith("sender", "Type a  message to send ...\n"));
@@ -127,7 +144,7 @@ TEST_F(Terminals, TextPairExchangeAsAPersonSeesIt)
 
 TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 {
-    Start(CARDCATCH, CARDDROP);
+    Start(Program("cardcatch"), Program("carddrop"));
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     ASSERT_TRUE(ScreenEndsWith("sender", "Customer name:\n"));
