@@ -80,6 +80,24 @@ TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
     ASSERT_TRUE(sender.Finish());
 }
 
+// A receiver that has shown its datagram has given port 8007 back before it
+// says "Socket closed" and waits at the closing pause: meanwhile another
+// receiver can bind the port.
+TEST_F(ConsoleFlow, ReceiverAtTheClosingPauseHasGivenThePortBack)
+{
+    for (const char* receiverProgram : {"textcatch", "cardcatch"}) {
+        harness::ChildProcess receiver({.command = Program(receiverProgram)});
+        ASSERT_TRUE(harness::WaitForMessagePort()) << receiverProgram;
+        harness::SendToMessagePort("");
+        ASSERT_TRUE(receiver.ReadOutputUntil(Console(CLOSING))) << receiverProgram;
+        EXPECT_TRUE(harness::HoldMessagePort().valid()) << receiverProgram << " still holds port 8007";
+        EXPECT_TRUE(receiver.StillRunningAfter(50ms)) << receiverProgram;
+        receiver.Write("x\n");
+        ASSERT_TRUE(receiver.Finish());
+        EXPECT_EQ(receiver.exitStatus, 0);
+    }
+}
+
 // Stopping, continuing or resizing a terminal sends signals the programs do
 // not handle; none of them ends the wait for a datagram.
 TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)

@@ -93,6 +93,36 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a network whose loopback interface has never been up, a send to
+// 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
+// as much as a short line.
+const ProgramCase NOT_SENT[] = {
+    {"Textdrop", Program("textdrop"), "a short line\n", SENDER_BANNER + TEXT_PROMPT},
+    {"Carddrop", Program("carddrop"), "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+};
+
+class SendFails : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SendFails, SaysWhyAndFails)
+{
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "the Wine server creates a Windows program's sockets, in the network it shares with every "
+                    "test of the run, so no send of one program can be made to fail";
+#endif
+    if (harness::TestNetwork() != harness::Network::OwnNamespace) {
+        GTEST_SKIP() << "this system gives the tests no network namespace, in which a send could be made to fail";
+    }
+    const Outcome outcome =
+        harness::RunToEnd({.command = GetParam().program, .unreachableNetwork = true}, GetParam().input);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, Console(GetParam().before + SEND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct HolderCase {
     const char* name;
     Command holder;  // the receiver that holds the port first

@@ -146,6 +146,7 @@ struct ClosedCase {
     std::string input;     // for a sender with its input open
     std::string datagram;  // what must cross the port
     std::string output;    // for a program with its output open
+    bool errorsClosed = false;
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os)
@@ -156,11 +157,14 @@ void PrintTo(const ClosedCase& c, std::ostream* os)
 class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
 
 // With standard input closed the pause returns at once; with standard output
-// closed nothing shows, and the exchange still takes place.
+// closed nothing shows, and the exchange still takes place. With standard
+// input and standard error closed, the kernel would give the socket one of
+// their numbers: it must land above them.
 TEST_P(ClosedStreams, ExchangeStillTakesPlace)
 {
     const ClosedCase& c = GetParam();
-    const Launch launch{.command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed};
+    const Launch launch{
+        .command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed, .errorsClosed = c.errorsClosed};
     Outcome outcome;
     if (c.receiver) {
         outcome = RunReceiver(launch, c.datagram);
@@ -189,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"TextdropNoOutput", Program("textdrop"), false, false, true, "quiet\n", "quiet", ""},
         ClosedCase{"CarddropNoOutput", Program("carddrop"), false, false, true, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"), ""},
         ClosedCase{"TextcatchNoOutput", Program("textcatch"), true, false, true, "", "unseen", ""},
-        ClosedCase{"CardcatchNoOutput", Program("cardcatch"), true, false, true, "", "unseen", ""}),
+        ClosedCase{"CardcatchNoOutput", Program("cardcatch"), true, false, true, "", "unseen", ""},
+        ClosedCase{"TextcatchNoInputNoErrors", Program("textcatch"), true, true, false, "", "hi",
+                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, /*errorsClosed=*/true},
+        ClosedCase{"CardcatchNoInputNoErrors", Program("cardcatch"), true, true, false, "", "Ann",
+                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, /*errorsClosed=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

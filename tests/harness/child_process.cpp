@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,7 +144,7 @@ struct StartFailure {
     int error;
 };
 
-const char* const START_STEPS[] = {"its standard streams", "setrlimit", "execv"};
+const char* const START_STEPS[] = {"its standard streams", "setrlimit", "execv", "unshare(CLONE_NEWNET)"};
 
 // In the child: makes a pipe end the given standard stream, or leaves the
 // stream closed.
@@ -195,6 +196,9 @@ ChildProcess::ChildProcess(const Launch& launch)
         }
         if (launch.descriptorLimit > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) {
             FailStart(status[1], 1);
+        }
+        if (launch.unreachableNetwork && unshare(CLONE_NEWNET) != 0) {
+            FailStart(status[1], 3);
         }
         execv(executable.c_str(), argv.data());
         FailStart(status[1], 2);

@@ -33,6 +33,10 @@ struct Launch {
     bool outputClosed = false;  // start with no standard output at all
     bool errorsClosed = false;  // start with no standard error at all
     int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
+    // Start it in a network namespace of its own whose loopback interface
+    // has never been up, where every send fails ("network unreachable").
+    // Only where the test process has a namespace of its own to do it in.
+    bool unreachableNetwork = false;
 };
 
 // A started program. Killed and reaped on destruction if it is still running.

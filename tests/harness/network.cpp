@@ -26,9 +26,9 @@ std::string Reason(const char* call)
     return std::string(call) + ": " + std::strerror(errno);
 }
 
-// Brings the loopback interface of this process's namespace up or down;
-// the reason when that fails. A new namespace starts with it down.
-std::string SetLoopback(bool up)
+// Brings the loopback interface of this process's namespace up; the reason
+// when that fails. A new namespace starts with it down.
+std::string StartLoopbackInterface()
 {
     const Descriptor control(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!control.valid()) {
@@ -39,7 +39,7 @@ std::string SetLoopback(bool up)
     if (ioctl(control.get(), SIOCGIFFLAGS, &request) != 0) {
         return Reason("SIOCGIFFLAGS lo");
     }
-    request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
     if (ioctl(control.get(), SIOCSIFFLAGS, &request) != 0) {
         return Reason("SIOCSIFFLAGS lo");
     }
@@ -57,7 +57,7 @@ bool WriteProcFile(const char* path, const std::string& text)
 // Brings up the loopback interface of the namespace just entered.
 void StartLoopback()
 {
-    const std::string failed = SetLoopback(true);
+    const std::string failed = StartLoopbackInterface();
     if (!failed.empty()) {
         ADD_FAILURE() << "the loopback interface of the tests' network namespace stays down: " << failed;
     }
@@ -109,23 +109,6 @@ std::string JoinNamespace(const std::string& file)
 Network TestNetwork()
 {
     return network;
-}
-
-LoopbackDown::LoopbackDown()
-{
-    EXPECT_NE(network, Network::Host) << "the host's loopback is never taken down";
-    if (network != Network::Host) {
-        const std::string failed = SetLoopback(false);
-        EXPECT_EQ(failed, "");
-    }
-}
-
-LoopbackDown::~LoopbackDown()
-{
-    if (network != Network::Host) {
-        const std::string failed = SetLoopback(true);
-        EXPECT_EQ(failed, "");
-    }
 }
 
 std::string EnterTestNetwork(const std::string& sharedNamespace, bool namespaceRequired)

@@ -21,17 +21,6 @@ enum class Network {
 // Where the tests of this process speak UDP; settled before the first test.
 Network TestNetwork();
 
-// Takes the loopback interface of the test's namespace down, so that a send
-// to 127.0.0.1 fails with "network unreachable", and brings it up again when
-// it goes. Only for a network of the test's own (not Network::Host).
-class LoopbackDown {
-public:
-    LoopbackDown();
-    ~LoopbackDown();
-    LoopbackDown(const LoopbackDown&) = delete;
-    LoopbackDown& operator=(const LoopbackDown&) = delete;
-};
-
 // Called by the tests' main: enters the network as the class comment says,
 // and returns what the tests must be told, empty when nothing.
 std::string EnterTestNetwork(const std::string& sharedNamespace, bool namespaceRequired);
