@@ -1,4 +1,4 @@
-// What the end-to-end tests share: the programs' paths, the console texts
+// What the end-to-end tests share: the programs' commands, the console texts
 // they must print, and the runs of a sender or receiver against a peer.
 #pragma once
 
