@@ -4,6 +4,7 @@
 // follow, holding the entries that the line rules give.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -39,9 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // A fresh process: standard input holds the bytes, inputLine is empty.
-    std::istringstream typed(input);
+    // The line read takes standard input through C stdio, so stdin itself
+    // is aimed at the bytes for the run.
+    std::string bytes = input;
+    FILE* const typed = size > 0 ? fmemopen(bytes.data(), bytes.size(), "r") : std::fopen("/dev/null", "r");
+    Check(typed != nullptr);
+    FILE* const keyboard = stdin;
+    stdin = typed;
     std::ostringstream shown;
-    std::streambuf* const keyboard = std::cin.rdbuf(typed.rdbuf());
     std::streambuf* const console = std::cout.rdbuf(shown.rdbuf());
     std::cin.clear();
     inputLine.clear();
@@ -49,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CustomerRecord record{};
     ReadEntries(record);
 
-    std::cin.rdbuf(keyboard);
     std::cout.rdbuf(console);
+    stdin = keyboard;
+    std::fclose(typed);
     std::cin.clear();
 
     static_assert(sizeof record == 76);

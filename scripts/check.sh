@@ -15,8 +15,10 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${TEST_PACKAGES[@]}"
 
-# The tests that use UDP port 8007 lock it among themselves, so the suite
-# runs in parallel safely; two suites must not run at the same time.
+# Each test process speaks UDP in a network namespace of its own where the
+# system gives one, so the suite runs in parallel beside any other program
+# or suite; where it gives none, the tests that use UDP port 8007 lock it
+# among themselves, and two suites must not run at the same time.
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 rows=()

@@ -22,7 +22,7 @@ using BrokenStreams = MessagePortTest;
 
 struct FullOutputCase {
     const char* name;
-    std::string program;
+    Command program;
     bool receiver;
     std::string input;     // a sender's entries
     std::string datagram;  // what crosses the port either way
@@ -41,8 +41,7 @@ class OutputToAFullDevice : public MessagePortTest, public ::testing::WithParamI
 TEST_P(OutputToAFullDevice, IsReportedAndFails)
 {
     const FullOutputCase& c = GetParam();
-    Launch launch{c.program};
-    launch.outputPath = "/dev/full";
+    const Launch launch{.command = c.program, .outputPath = "/dev/full"};
     Outcome outcome;
     if (c.receiver) {
         outcome = RunReceiver(launch, c.datagram);
@@ -59,21 +58,21 @@ TEST_P(OutputToAFullDevice, IsReportedAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Programs, OutputToAFullDevice,
     ::testing::Values(
-        FullOutputCase{"Textdrop", TEXTDROP, false, "hello\n", "hello",
+        FullOutputCase{"Textdrop", Program("textdrop"), false, "hello\n", "hello",
                        "textdrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Carddrop", CARDDROP, false, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"),
+        FullOutputCase{"Carddrop", Program("carddrop"), false, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"),
                        "carddrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Textcatch", TEXTCATCH, true, "", "hello",
+        FullOutputCase{"Textcatch", Program("textcatch"), true, "", "hello",
                        "textcatch: the message that arrived could not be shown: "
                        "cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Cardcatch", CARDCATCH, true, "", "Ann",
+        FullOutputCase{"Cardcatch", Program("cardcatch"), true, "", "Ann",
                        "cardcatch: the message that arrived could not be shown: "
                        "cannot write to standard output: No space left on device\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadableCase {
     const char* name;
-    std::string program;
+    Command program;
     const char* path;
     int flags;
     std::string output;
@@ -92,9 +91,7 @@ class UnreadableInput : public MessagePortTest, public ::testing::WithParamInter
 TEST_P(UnreadableInput, SendsNothingAndFails)
 {
     const UnreadableCase& c = GetParam();
-    Launch launch{c.program};
-    launch.inputPath = c.path;
-    launch.inputFlags = c.flags;
+    const Launch launch{.command = c.program, .inputPath = c.path, .inputFlags = c.flags};
     const SenderRun run = RunSender(launch, "");
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(c.output));
@@ -109,11 +106,11 @@ const std::string NOT_READ = "Exiting the program because standard input could n
 INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInput,
     ::testing::Values(
-        UnreadableCase{"TextdropFromADirectory", TEXTDROP, "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING,
+        UnreadableCase{"TextdropFromADirectory", Program("textdrop"), "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING,
                        "textdrop: cannot read standard input: "},
-        UnreadableCase{"TextdropFromAWriteOnlyDescriptor", TEXTDROP, "/dev/null", O_WRONLY,
+        UnreadableCase{"TextdropFromAWriteOnlyDescriptor", Program("textdrop"), "/dev/null", O_WRONLY,
                        SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING, "textdrop: cannot read standard input: "},
-        UnreadableCase{"CarddropFromADirectory", CARDDROP, "/", O_RDONLY,
+        UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
                        SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NOT_READ + CLOSING,
                        "carddrop: cannot read standard input: "}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -125,11 +122,9 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
 #endif
-    const int port = harness::HoldMessagePort();
-    ASSERT_GE(port, 0);
-    Launch launch{TEXTDROP};
-    launch.inputNonBlocking = true;
-    harness::ChildProcess sender(launch);
+    const harness::Descriptor port = harness::HoldMessagePort();
+    ASSERT_TRUE(port.valid());
+    harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
     ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(200ms));
     sender.Write("hel");
@@ -139,17 +134,14 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
     EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.errorsSoFar, "");
     EXPECT_EQ(sender.exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(port, 1000), "hello");
-    harness::CloseDescriptor(port);
+    EXPECT_EQ(harness::NextDatagram(port, DELIVERY), "hello");
 }
 
 // A line that never ends is read only as far as one datagram can carry and
 // one byte more; its send is then refused, at once.
 TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
 {
-    Launch launch{TEXTDROP};
-    launch.inputPath = "/dev/zero";
-    launch.inputFlags = O_RDONLY;
+    const Launch launch{.command = Program("textdrop"), .inputPath = "/dev/zero", .inputFlags = O_RDONLY};
     const auto started = std::chrono::steady_clock::now();
     const SenderRun run = RunSender(launch, "");
     [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;

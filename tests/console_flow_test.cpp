@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // first, once it has sent its line to the port, where nothing listens.
 class ClosingPause : public MessagePortTest {
 protected:
-    harness::ChildProcess program{{TEXTDROP}};
+    harness::ChildProcess program{{.command = Program("textdrop")}};
 
     void SetUp() override
     {
@@ -52,15 +52,15 @@ TEST_F(ClosingPause, ReturnsAtOnceAtTheEndOfInput)
 
 TEST_F(ConsoleFlow, ClosingPauseTakesALineAlreadyWaitingOnInput)
 {
-    harness::ChildProcess program({TEXTDROP});
+    harness::ChildProcess program({.command = Program("textdrop")});
     program.Write("the line\nand the next one\n");
     ASSERT_TRUE(program.Finish());
 }
 
 TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 {
-    for (const char* receiverProgram : {TEXTCATCH, CARDCATCH}) {
-        harness::ChildProcess receiver({receiverProgram});
+    for (const char* receiverProgram : {"textcatch", "cardcatch"}) {
+        harness::ChildProcess receiver({.command = Program(receiverProgram)});
         ASSERT_TRUE(receiver.ReadOutputUntil(Console(RECEIVER_BANNER + WAITING))) << receiverProgram;
         ASSERT_TRUE(harness::WaitForMessagePort());
         EXPECT_TRUE(receiver.StillRunningAfter(100ms));
@@ -73,18 +73,36 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 
 TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 {
-    harness::ChildProcess sender({TEXTDROP});
+    harness::ChildProcess sender({.command = Program("textdrop")});
     ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.CloseInput();
     ASSERT_TRUE(sender.Finish());
 }
 
+// A receiver that has shown its datagram has given port 8007 back before it
+// says "Socket closed" and waits at the closing pause: meanwhile another
+// receiver can bind the port.
+TEST_F(ConsoleFlow, ReceiverAtTheClosingPauseHasGivenThePortBack)
+{
+    for (const char* receiverProgram : {"textcatch", "cardcatch"}) {
+        harness::ChildProcess receiver({.command = Program(receiverProgram)});
+        ASSERT_TRUE(harness::WaitForMessagePort()) << receiverProgram;
+        harness::SendToMessagePort("");
+        ASSERT_TRUE(receiver.ReadOutputUntil(Console(CLOSING))) << receiverProgram;
+        EXPECT_TRUE(harness::HoldMessagePort().valid()) << receiverProgram << " still holds port 8007";
+        EXPECT_TRUE(receiver.StillRunningAfter(50ms)) << receiverProgram;
+        receiver.Write("x\n");
+        ASSERT_TRUE(receiver.Finish());
+        EXPECT_EQ(receiver.exitStatus, 0);
+    }
+}
+
 // Stopping, continuing or resizing a terminal sends signals the programs do
 // not handle; none of them ends the wait for a datagram.
 TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());

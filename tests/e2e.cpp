@@ -18,14 +18,17 @@ std::string Console(const std::string& text)
 SenderRun RunSender(const Launch& launch, const std::string& input)
 {
     SenderRun run;
-    const int port = harness::HoldMessagePort();
-    EXPECT_GE(port, 0) << "port 8007 is taken";
+    const harness::Descriptor port = harness::HoldMessagePort();
+    EXPECT_TRUE(port.valid()) << harness::MessagePortHolders();
     run.outcome = harness::RunToEnd(launch, input);
-    // The sender has ended, so all it sent is already queued at the port.
-    while (auto datagram = harness::NextDatagram(port, 0)) {
+    if (!port.valid()) {
+        return run;
+    }
+    // The sender has ended; what it sent is on its way or already queued, so
+    // the first datagram gets a moment to arrive and any further one none.
+    for (auto wait = DELIVERY; auto datagram = harness::NextDatagram(port, wait); wait = {}) {
         run.datagrams.push_back(*datagram);
     }
-    harness::CloseDescriptor(port);
     return run;
 }
 
@@ -44,9 +47,9 @@ void PrintTo(const ReceiverCase& c, std::ostream* os)
     *os << c.name;
 }
 
-void ExpectReceiverRun(const std::string& program, const ReceiverCase& c)
+void ExpectReceiverRun(const Command& program, const ReceiverCase& c)
 {
-    const Outcome outcome = RunReceiver({program}, c.datagram);
+    const Outcome outcome = RunReceiver({.command = program}, c.datagram);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
     EXPECT_EQ(outcome.errors, "");
@@ -55,7 +58,8 @@ void ExpectReceiverRun(const std::string& program, const ReceiverCase& c)
 
 void MessagePortTest::SetUp()
 {
-    ASSERT_FALSE(harness::MessagePortInUse()) << "another program holds UDP port 8007; stop it and run again";
+    const std::string holders = harness::MessagePortHolders();
+    ASSERT_EQ(holders, "") << "stop it, or run the tests where each gets a network namespace of its own";
 }
 
 }  // namespace e2e

@@ -1,4 +1,4 @@
-// What the end-to-end tests share: the programs' paths, the console texts
+// What the end-to-end tests share: the programs' commands, the console texts
 // they must print, and the runs of a sender or receiver against a peer.
 #pragma once
 
@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "harness/child_process.h"
+#include "harness/network.h"
+#include "harness/tested_programs.h"
 #include "harness/udp_peer.h"
 #include "models.h"
 
 namespace e2e {
 
+using harness::Command;
 using harness::Launch;
 using harness::Outcome;
 using models::Image;
@@ -33,6 +36,18 @@ inline constexpr bool CONTROL_Z_ENDS_INPUT = true;
 inline constexpr std::string_view LINE_BREAK = "\n";
 inline constexpr bool CONTROL_Z_ENDS_INPUT = false;
 #endif
+
+// The command that runs a tested program: "textdrop", ..., or a test build
+// whose sockets library never starts, "textdrop_nostart", ..., which is
+// empty where the build has none.
+inline const Command& Program(std::string_view name)
+{
+    return harness::TestedProgram(name);
+}
+
+// How long a test waits for a datagram that a sender which has ended should
+// have delivered; a datagram that never comes costs a test this much.
+inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(500);
 
 // The console output a test expects, written below with line feeds, as the
 // tested platform writes it: each line feed becomes LINE_BREAK.
@@ -99,10 +114,12 @@ void PrintTo(const ReceiverCase& c, std::ostream* os);
 
 // Runs the receiver on the case's datagram and checks its whole console
 // output, that it writes nothing to standard error, and its status.
-void ExpectReceiverRun(const std::string& program, const ReceiverCase& c);
+void ExpectReceiverRun(const Command& program, const ReceiverCase& c);
 
-// Tests that use port 8007 share one CTest resource lock, so they never run
-// at the same time; this checks that nothing else holds the port either.
+// Tests that use port 8007 run each in a network of its own, or else hold
+// one CTest resource lock, so they never run at the same time; on the
+// host's network this checks that no other program holds the port, and
+// names it if it does.
 class MessagePortTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -24,7 +24,7 @@ using FailurePaths = MessagePortTest;
 
 struct ProgramCase {
     const char* name;
-    std::string program;
+    Command program;
     std::string input;
     std::string before;  // what the program prints before the sockets library starts
 };
@@ -36,10 +36,10 @@ void PrintTo(const ProgramCase& c, std::ostream* os)
 
 // The test builds of the programs whose sockets library does not start.
 const ProgramCase NOT_STARTING[] = {
-    {"Textdrop", TEXTDROP_NOSTART, "hello\n", SENDER_BANNER + TEXT_PROMPT},
-    {"Carddrop", CARDDROP_NOSTART, "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
-    {"Textcatch", TEXTCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
-    {"Cardcatch", CARDCATCH_NOSTART, "", RECEIVER_BANNER + WAITING},
+    {"Textdrop", Program("textdrop_nostart"), "hello\n", SENDER_BANNER + TEXT_PROMPT},
+    {"Carddrop", Program("carddrop_nostart"), "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+    {"Textcatch", Program("textcatch_nostart"), "", RECEIVER_BANNER + WAITING},
+    {"Cardcatch", Program("cardcatch_nostart"), "", RECEIVER_BANNER + WAITING},
 };
 
 class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> {};
@@ -50,7 +50,7 @@ TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
         GTEST_SKIP() << "the failing start-up is linked over the POSIX layer's WSAStartup; "
                         "a Windows build takes it from the system's ws2_32";
     }
-    const Outcome outcome = harness::RunToEnd({GetParam().program}, GetParam().input);
+    const Outcome outcome = harness::RunToEnd({.command = GetParam().program}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(GetParam().before + START_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, CLEANUP_MARK);
@@ -64,10 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::Values
 // streams, the socket cannot be created: the kernel would hand out
 // descriptor 2, which the sockets layer never takes as a socket.
 const ProgramCase NO_SOCKET[] = {
-    {"Textdrop", TEXTDROP, "hello\n", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
-    {"Carddrop", CARDDROP, "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
-    {"Textcatch", TEXTCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
-    {"Cardcatch", CARDCATCH, "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+    {"Textdrop", Program("textdrop"), "hello\n", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
+    {"Carddrop", Program("carddrop"), "Ann\n1 Main St\n42\n",
+     SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
+    {"Textcatch", Program("textcatch"), "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+    {"Cardcatch", Program("cardcatch"), "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
 };
 
 class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
@@ -83,9 +84,7 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 #ifdef ADDRESS_SANITIZED
     GTEST_SKIP() << "AddressSanitizer's runtime cannot start with only three descriptors";
 #endif
-    harness::Launch launch{GetParam().program, /*inputClosed=*/false, /*descriptorLimit=*/3};
-    launch.errorsClosed = true;
-    harness::ChildProcess child(launch);
+    harness::ChildProcess child({.command = GetParam().program, .errorsClosed = true, .descriptorLimit = 3});
     child.Write(GetParam().input);
     child.CloseInput();
     ASSERT_TRUE(child.Finish());
@@ -97,10 +96,40 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a network whose loopback interface has never been up, a send to
+// 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
+// as much as a short line.
+const ProgramCase NOT_SENT[] = {
+    {"Textdrop", Program("textdrop"), "a short line\n", SENDER_BANNER + TEXT_PROMPT},
+    {"Carddrop", Program("carddrop"), "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+};
+
+class SendFails : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SendFails, SaysWhyAndFails)
+{
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "the Wine server creates a Windows program's sockets, in the network it shares with every "
+                    "test of the run, so no send of one program can be made to fail";
+#endif
+    if (harness::TestNetwork() != harness::Network::OwnNamespace) {
+        GTEST_SKIP() << "this system gives the tests no network namespace, in which a send could be made to fail";
+    }
+    const Outcome outcome =
+        harness::RunToEnd({.command = GetParam().program, .unreachableNetwork = true}, GetParam().input);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, Console(GetParam().before + SEND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct HolderCase {
     const char* name;
-    std::string holder;  // the receiver that holds the port first
-    std::string second;  // the receiver started after it
+    Command holder;  // the receiver that holds the port first
+    Command second;  // the receiver started after it
 };
 
 void PrintTo(const HolderCase& c, std::ostream* os)
@@ -112,10 +141,10 @@ class PortHeld : public MessagePortTest, public ::testing::WithParamInterface<Ho
 
 TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 {
-    harness::ChildProcess holder({GetParam().holder});
+    harness::ChildProcess holder({.command = GetParam().holder});
     ASSERT_TRUE(harness::WaitForMessagePort());
 
-    const Outcome second = harness::RunToEnd({GetParam().second}, "x\n");
+    const Outcome second = harness::RunToEnd({.command = GetParam().second}, "x\n");
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(second.exitStatus, 1);
@@ -128,16 +157,15 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
-                         ::testing::Values(HolderCase{"TextcatchAfterCardcatch", CARDCATCH, TEXTCATCH},
-                                           HolderCase{"CardcatchAfterTextcatch", TEXTCATCH, CARDCATCH}),
+                         ::testing::Values(HolderCase{"TextcatchAfterCardcatch", Program("cardcatch"), Program("textcatch")},
+                                           HolderCase{"CardcatchAfterTextcatch", Program("textcatch"), Program("cardcatch")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
 {
-    const int port = harness::HoldMessagePort();
-    ASSERT_GE(port, 0);
-    const Outcome outcome = harness::RunToEnd({TEXTCATCH}, "x\n");
-    harness::CloseDescriptor(port);
+    const harness::Descriptor port = harness::HoldMessagePort();
+    ASSERT_TRUE(port.valid());
+    const Outcome outcome = harness::RunToEnd({.command = Program("textcatch")}, "x\n");
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 1);

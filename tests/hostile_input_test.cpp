@@ -62,7 +62,7 @@ using models::UpToZero;
 // Sends the receiver a datagram of every swept length: one of up to largest
 // bytes is shown as shownFor gives it and ends with 0, a longer one is
 // refused and ends with 1. The sweep stops at the first length that fails.
-void SweepDatagramLengths(const std::string& program, std::size_t largest,
+void SweepDatagramLengths(const Command& program, std::size_t largest,
                           std::string (*shownFor)(const std::string& datagram))
 {
     for (const std::size_t length : SweptLengths()) {
@@ -78,18 +78,18 @@ void SweepDatagramLengths(const std::string& program, std::size_t largest,
 
 TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(TEXTCATCH, 99,
+    SweepDatagramLengths(Program("textcatch"), 99,
                          [](const std::string& datagram) { return "Message received:   " + UpToZero(datagram) + "\n"; });
 }
 
 TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(CARDCATCH, 76, ShownFor);
+    SweepDatagramLengths(Program("cardcatch"), 76, ShownFor);
 }
 
 TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 {
-    const SenderRun run = RunSender({TEXTDROP}, std::string(10'000'000, 'x') + "\n");
+    const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(10'000'000, 'x') + "\n");
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
@@ -109,14 +109,14 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
     const std::string input = "Ann\r\n1 Main St\n-42 \n";
     for (std::size_t end = 0; end <= input.size(); ++end) {
         SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
-        const SenderRun run = RunSender({CARDDROP}, input.substr(0, end));
+        const SenderRun run = RunSender({.command = Program("carddrop")}, input.substr(0, end));
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + RECORD_PROMPTS_HEAD +
                                           RECORD_PROMPTS + "Message sent\n" +
                                           CLOSING));
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end))));
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end), CONTROL_Z_ENDS_INPUT)));
     }
 }
 
@@ -131,17 +131,17 @@ TEST_F(HostileInput, CarddropBinaryEntries)
             input += noise + "\n";
         }
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const SenderRun run = RunSender({CARDDROP}, input);
+        const SenderRun run = RunSender({.command = Program("carddrop")}, input);
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input)));
+        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input, CONTROL_Z_ENDS_INPUT)));
     }
 }
 
 struct ClosedCase {
     const char* name;
-    std::string program;
+    Command program;
     bool receiver;
     bool inputClosed;
     bool outputClosed;
@@ -150,6 +150,7 @@ struct ClosedCase {
     std::string output;                   // for a program with its output open
     std::string errors;
     int exitStatus;
+    bool errorsClosed = false;
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os)
@@ -162,11 +163,14 @@ class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterfa
 // With standard input closed a sender cannot read its entry and sends
 // nothing, while a receiver's closing pause returns at once. With standard
 // output closed nothing shows, the exchange still takes place, and the run
-// says on standard error why it fails.
+// says on standard error why it fails. With standard input and standard
+// error closed, the kernel would give the socket one of their numbers: it
+// must land above them.
 TEST_P(ClosedStreams, FailOnlyWhereTheStreamIsNeeded)
 {
     const ClosedCase& c = GetParam();
-    const Launch launch{c.program, c.inputClosed, 0, {}, c.outputClosed};
+    const Launch launch{
+        .command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed, .errorsClosed = c.errorsClosed};
     Outcome outcome;
     if (c.receiver) {
         outcome = RunReceiver(launch, *c.datagram);
@@ -194,29 +198,32 @@ const std::string NO_INPUT_ERROR = "cannot read standard input: Bad file descrip
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
-        ClosedCase{"TextdropNoInput", TEXTDROP, false, true, false, "", std::nullopt,
-                   SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
-                   "textdrop: " + NO_INPUT_ERROR, 1},
-        ClosedCase{"CarddropNoInput", CARDDROP, false, true, false, "", std::nullopt,
+        ClosedCase{"TextdropNoInput", Program("textdrop"), false, true, false, "", std::nullopt,
+                   SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING, "textdrop: " + NO_INPUT_ERROR, 1},
+        ClosedCase{"CarddropNoInput", Program("carddrop"), false, true, false, "", std::nullopt,
                    SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
                    "carddrop: " + NO_INPUT_ERROR, 1},
-        ClosedCase{"TextcatchNoInput", TEXTCATCH, true, true, false, "", "hi",
+        ClosedCase{"TextcatchNoInput", Program("textcatch"), true, true, false, "", "hi",
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0},
-        ClosedCase{"CardcatchNoInput", CARDCATCH, true, true, false, "", "Ann",
+        ClosedCase{"CardcatchNoInput", Program("cardcatch"), true, true, false, "", "Ann",
                    RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0},
-        ClosedCase{"TextdropNoOutput", TEXTDROP, false, false, true, "quiet\n", "quiet", "",
+        ClosedCase{"TextdropNoOutput", Program("textdrop"), false, false, true, "quiet\n", "quiet", "",
                    "textdrop: cannot write to standard output: Bad file descriptor\n", 1},
-        ClosedCase{"CarddropNoOutput", CARDDROP, false, false, true, "Ann\n1 Main St\n42\n",
+        ClosedCase{"CarddropNoOutput", Program("carddrop"), false, false, true, "Ann\n1 Main St\n42\n",
                    Image("Ann", 42, "1 Main St"), "", "carddrop: cannot write to standard output: Bad file descriptor\n",
                    1},
-        ClosedCase{"TextcatchNoOutput", TEXTCATCH, true, false, true, "", "unseen", "",
+        ClosedCase{"TextcatchNoOutput", Program("textcatch"), true, false, true, "", "unseen", "",
                    "textcatch: the message that arrived could not be shown: "
                    "cannot write to standard output: Bad file descriptor\n",
                    1},
-        ClosedCase{"CardcatchNoOutput", CARDCATCH, true, false, true, "", "unseen", "",
+        ClosedCase{"CardcatchNoOutput", Program("cardcatch"), true, false, true, "", "unseen", "",
                    "cardcatch: the message that arrived could not be shown: "
                    "cannot write to standard output: Bad file descriptor\n",
-                   1}),
+                   1},
+        ClosedCase{"TextcatchNoInputNoErrors", Program("textcatch"), true, true, false, "", "hi",
+                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0, /*errorsClosed=*/true},
+        ClosedCase{"CardcatchNoInputNoErrors", Program("cardcatch"), true, true, false, "", "Ann",
+                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0, /*errorsClosed=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

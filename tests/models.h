@@ -51,13 +51,15 @@ inline std::string ShownFor(const std::string& datagram)
 
 // carddrop's three entries from its standard input: lines as std::getline
 // reads them, with a carriage return before a line feed dropped; the
-// entries that the input ends before are empty.
+// entries that the input ends before are empty. Where a Ctrl-Z byte ends
+// input (Windows' text mode), the input ends at the first one.
 struct Entries {
     std::string name, address, age;
 };
 
-inline Entries EntriesOf(const std::string& input)
+inline Entries EntriesOf(const std::string& whole, bool controlZEndsInput = false)
 {
+    const std::string input = controlZEndsInput ? whole.substr(0, whole.find('\x1a')) : whole;
     Entries entries;
     std::string* const lines[] = {&entries.name, &entries.address, &entries.age};
     std::size_t next = 0;

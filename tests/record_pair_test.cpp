@@ -49,7 +49,7 @@ class CarddropSends : public MessagePortTest, public ::testing::WithParamInterfa
 
 TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 {
-    const SenderRun run = RunSender({CARDDROP}, GetParam().input);
+    const SenderRun run = RunSender({.command = Program("carddrop")}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(CarddropOutput(GetParam().prompts, "Message sent\n")));
     EXPECT_EQ(run.outcome.errors, "");
@@ -129,7 +129,7 @@ class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInt
 
 TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
 {
-    ExpectReceiverRun(CARDCATCH, GetParam());
+    ExpectReceiverRun(Program("cardcatch"), GetParam());
 }
 
 const std::string NAME_20 = "Twenty characters ok";
@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
 {
-    harness::ChildProcess receiver({CARDCATCH});
+    harness::ChildProcess receiver({.command = Program("cardcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
+    const Outcome sender = harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
@@ -169,11 +169,11 @@ TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
 
 TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
-    harness::RunToEnd({CARDDROP}, "Ann\n1 Main St\n42\n");
+    harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
 }

@@ -1,8 +1,12 @@
 // The POSIX sockets layer where its meaning differs from plain BSD sockets.
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 bool IsOpen(int descriptor)
 {
@@ -26,7 +31,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(harness::MessagePortInUse());
+        ASSERT_EQ(harness::MessagePortHolders(), "");
         receiver = socket(AF_INET, SOCK_DGRAM, 0);
         ASSERT_NE(receiver, INVALID_SOCKET);
         sockaddr_in address{};
@@ -55,6 +60,35 @@ TEST_F(LayerReceive, TellsALongerDatagramFromOneThatFits)
         EXPECT_EQ(std::string(buffer, arrived), c.datagram.substr(0, arrived));
         EXPECT_EQ(std::string(buffer + arrived, sizeof buffer - arrived), std::string(sizeof buffer - arrived, '#'));
     }
+}
+
+volatile std::sig_atomic_t signalsCaught = 0;
+
+// A handler installed without SA_RESTART, as a shell's job control may leave
+// one, makes a signal end a blocking call with EINTR. The layer's receive
+// goes on waiting and takes the datagram that comes after the signal.
+TEST_F(LayerReceive, GoesOnWaitingThroughAHandledSignal)
+{
+    struct sigaction handled = {}, previous = {};
+    handled.sa_handler = [](int) { signalsCaught = signalsCaught + 1; };
+    sigemptyset(&handled.sa_mask);
+    handled.sa_flags = 0;
+    ASSERT_EQ(sigaction(SIGUSR1, &handled, &previous), 0);
+    const pthread_t receiving = pthread_self();
+    std::thread peer([receiving] {
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(pthread_kill(receiving, SIGUSR1), 0);
+        std::this_thread::sleep_for(100ms);
+        harness::SendToMessagePort("after the signal");
+    });
+    char buffer[32];
+    const int received = recvfrom(receiver, buffer, sizeof buffer, 0, nullptr, nullptr);
+    peer.join();
+    EXPECT_EQ(sigaction(SIGUSR1, &previous, nullptr), 0);
+
+    EXPECT_EQ(signalsCaught, 1);
+    ASSERT_EQ(received, 16);
+    EXPECT_EQ(std::string(buffer, 16), "after the signal");
 }
 
 TEST(LayerSocket, NeverTakesTheNumberOfAStandardStream)

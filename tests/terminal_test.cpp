@@ -19,6 +19,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A word as the shell reads it back unchanged: in single quotes, each
+// single quote in it written as '\''.
+std::string ShellWord(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char byte : word) {
+        quoted += byte == '\'' ? std::string("'\\''") : std::string(1, byte);
+    }
+    return quoted + "'";
+}
+
 class Terminals : public MessagePortTest {
 protected:
     const std::string server = "dropcatch-test-" + std::to_string(getpid());
@@ -26,7 +37,7 @@ protected:
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), {"-L", server, "-f", "/dev/null"});
-        return harness::RunToEnd({"tmux", false, 0, arguments}, "");
+        return harness::RunToEnd({.command = {"tmux"}, .arguments = arguments}, "");
     }
 
     void SetUp() override
@@ -47,27 +58,34 @@ protected:
     // Where the shell of a session writes the exit status of its program.
     std::string StatusFile(const std::string& session) { return ::testing::TempDir() + server + "-" + session; }
 
-    // Starts a program in a session of its own, 100 columns wide, recording
-    // its exit status when it ends.
-    void StartOne(const std::string& session, const std::string& program)
+    // The shell command of a session that runs the program and records its
+    // exit status when it ends. tmux hands a session's command to the shell,
+    // so every word of it is quoted for the shell.
+    std::string SessionCommand(const std::string& session, const Command& program)
     {
         std::remove(StatusFile(session).c_str());
-        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "24",
-                        program + "; echo $? > '" + StatusFile(session) + "'"})
+        std::string line;
+        for (const std::string& word : program) {
+            line += ShellWord(word) + " ";
+        }
+        return line + "; echo $? > " + ShellWord(StatusFile(session));
+    }
+
+    // Starts a program in a session of its own, 100 columns wide.
+    void StartOne(const std::string& session, const Command& program)
+    {
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "24", SessionCommand(session, program)})
                       .exitStatus,
                   0);
     }
 
     // Starts the receiver and the sender in sessions of their own, 100
-    // columns wide, each recording its program's exit status when it ends.
-    void Start(const std::string& receiver, const std::string& sender)
+    // columns wide.
+    void Start(const Command& receiver, const Command& sender)
     {
-        auto command = [this](const std::string& session, const std::string& program) {
-            std::remove(StatusFile(session).c_str());
-            return program + "; echo $? > '" + StatusFile(session) + "'";
-        };
-        ASSERT_EQ(Tmux({"new-session", "-d", "-s", "receiver", "-x", "100", "-y", "24", command("receiver", receiver),
-                        ";", "new-session", "-d", "-s", "sender", "-x", "100", "-y", "24", command("sender", sender)})
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", "receiver", "-x", "100", "-y", "24",
+                        SessionCommand("receiver", receiver), ";", "new-session", "-d", "-s", "sender", "-x", "100",
+                        "-y", "24", SessionCommand("sender", sender)})
                       .exitStatus,
                   0);
     }
@@ -119,7 +137,7 @@ const std::string CLOSING_SCREEN = "Socket closed\n\n(press a key to continue)\n
 
 TEST_F(Terminals, TextPairExchangeAsAPersonSeesIt)
 {
-    Start(TEXTCATCH, TEXTDROP);
+    Start(Program("textcatch"), Program("textdrop"));
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     ASSERT_TRUE(ScreenEndsWith("sender", "Type a  message to send ...\n"));
@@ -138,7 +156,7 @@ TEST_F(Terminals, TextPairExchangeAsAPersonSeesIt)
 
 TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 {
-    Start(CARDCATCH, CARDDROP);
+    Start(Program("cardcatch"), Program("carddrop"));
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     ASSERT_TRUE(ScreenEndsWith("sender", "Customer name:\n"));
@@ -180,10 +198,11 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
     const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
 #endif
     const struct {
-        std::string program, datagram, screen;
+        Command program;
+        std::string datagram, screen;
     } receivers[] = {
-        {TEXTCATCH, datagram, "Waiting for message ...   Message received:   " + shown + "\n"},
-        {CARDCATCH, Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
+        {Program("textcatch"), datagram, "Waiting for message ...   Message received:   " + shown + "\n"},
+        {Program("cardcatch"), Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
          "Waiting for message ...   Message received\n\n"
          "Customer name:          a^[[2Jb\n"
          "Customer address:       x^My^[[H\n"
@@ -193,7 +212,7 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
     // server whose last session has closed ends, and would refuse the next.
     ASSERT_EQ(Tmux({"new-session", "-d", "-s", "hold", "cat"}).exitStatus, 0);
     for (const auto& receiver : receivers) {
-        SCOPED_TRACE(receiver.program);
+        SCOPED_TRACE(receiver.program.back());
         // A session of its own, as the last one may not have closed yet.
         const std::string session = "receiver-" + std::to_string(&receiver - receivers);
         StartOne(session, receiver.program);

@@ -29,7 +29,7 @@ class TextdropSends : public MessagePortTest, public ::testing::WithParamInterfa
 
 TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
 {
-    const SenderRun run = RunSender({TEXTDROP}, GetParam().input);
+    const SenderRun run = RunSender({.command = Program("textdrop")}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 {
-    const Outcome outcome = harness::RunToEnd({TEXTDROP}, "nobody listens\n");
+    const Outcome outcome = harness::RunToEnd({.command = Program("textdrop")}, "nobody listens\n");
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -65,7 +65,7 @@ TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 
 TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
 {
-    const SenderRun run = RunSender({TEXTDROP}, std::string(65508, 'M') + "\n");
+    const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(65508, 'M') + "\n");
     ASSERT_TRUE(run.outcome.finished);
     EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.exitStatus, 1);
@@ -76,7 +76,7 @@ class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInt
 
 TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
 {
-    ExpectReceiverRun(TEXTCATCH, GetParam());
+    ExpectReceiverRun(Program("textcatch"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,11 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({TEXTDROP}, "  from one console to the other\t\n");
+    const Outcome sender = harness::RunToEnd({.command = Program("textdrop")}, "  from one console to the other\t\n");
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
@@ -106,7 +106,7 @@ TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
 
 TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::SendToMessagePort("first");
     ASSERT_TRUE(receiver.ReadOutputUntil(Console("(press a key to continue)\n")));
@@ -120,7 +120,7 @@ TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
 // another address of this computer does not reach it.
 TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
 {
-    harness::ChildProcess receiver({TEXTCATCH});
+    harness::ChildProcess receiver({.command = Program("textcatch")});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace harness {
 
@@ -20,8 +23,18 @@ using Clock = std::chrono::steady_clock;
 void MakePipe(int ends[2])
 {
     if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
         std::abort();
     }
+}
+
+// Closes one of our descriptors and marks it closed.
+void Close(int& descriptor)
+{
+    if (descriptor >= 0 && close(descriptor) != 0 && errno != EINTR) {
+        ADD_FAILURE() << "close(" << descriptor << "): " << std::strerror(errno);
+    }
+    descriptor = -1;
 }
 
 int MillisecondsLeft(Clock::time_point deadline)
@@ -37,9 +50,11 @@ void Drain(int& descriptor, std::string& text)
     const ssize_t count = read(descriptor, chunk, sizeof chunk);
     if (count > 0) {
         text.append(chunk, static_cast<std::size_t>(count));
-    } else if (count == 0 || errno != EINTR) {
-        close(descriptor);
-        descriptor = -1;
+    } else if (count == 0) {
+        Close(descriptor);
+    } else if (errno != EINTR) {
+        ADD_FAILURE() << "read from the program's pipe: " << std::strerror(errno);
+        Close(descriptor);
     }
 }
 
@@ -51,7 +66,11 @@ bool PumpOnce(ChildProcess& child, Clock::time_point deadline)
     if (child.output < 0 && child.errors < 0) {
         return false;
     }
-    if (poll(wanted, 2, MillisecondsLeft(deadline)) <= 0) {
+    const int ready = poll(wanted, 2, MillisecondsLeft(deadline));
+    if (ready < 0 && errno != EINTR) {
+        ADD_FAILURE() << "poll: " << std::strerror(errno);
+    }
+    if (ready <= 0) {
         return false;
     }
     if (wanted[0].revents != 0) {
@@ -68,69 +87,164 @@ int StatusOf(int waitStatus)
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
+// Reaps the child if it has ended; with wait set, waits for it to end.
+// True once its status is known.
+bool Reap(ChildProcess& child, bool wait)
+{
+    if (child.exitStatus >= 0) {
+        return true;
+    }
+    int waitStatus;
+    pid_t reaped;
+    do {
+        reaped = waitpid(child.pid, &waitStatus, wait ? 0 : WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped < 0) {
+        ADD_FAILURE() << "waitpid(" << child.pid << "): " << std::strerror(errno);
+        child.exitStatus = 127;
+        return true;
+    }
+    if (reaped == child.pid) {
+        child.exitStatus = StatusOf(waitStatus);
+        return true;
+    }
+    return false;
+}
+
+// The file that execv runs for a command's first word: the word itself when
+// it holds a slash, else the first executable file of that name in a folder
+// of PATH, as execvp would search. The search happens before fork, so that
+// the child calls nothing but async-signal-safe functions.
+std::string Executable(const std::string& word)
+{
+    if (word.find('/') != std::string::npos) {
+        return word;
+    }
+    const char* const path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + word;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return word;
+}
+
+// What the child reports on its status pipe when a step before the program
+// runs fails: which step, and the errno it failed with.
+struct StartFailure {
+    int step;
+    int error;
+};
+
+const char* const START_STEPS[] = {"its standard streams", "setrlimit", "execv", "unshare(CLONE_NEWNET)",
+                                   "fcntl(O_NONBLOCK)"};
+
+// In the child: makes a pipe end the given standard stream, or leaves the
+// stream closed.
+bool Connect(int stream, bool closed, int end)
+{
+    return closed ? close(stream) == 0 || errno == EBADF : dup2(end, stream) == stream;
+}
+
+// In the child: makes a file opened with flags the given standard stream.
+bool ConnectFile(int stream, const char* path, int flags)
+{
+    const int file = open(path, flags);
+    return file == stream || (file >= 0 && dup2(file, stream) == stream && close(file) == 0);
+}
+
+[[noreturn]] void FailStart(int statusPipe, int step)
+{
+    const StartFailure failure{step, errno};
+    // Nothing more can be done if the report cannot be written either.
+    [[maybe_unused]] const ssize_t written = write(statusPipe, &failure, sizeof failure);
+    _exit(127);
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const Launch& launch)
 {
-    std::vector<std::string> words;
-    std::istringstream command(launch.program);
-    for (std::string word; command >> word;) {
-        words.push_back(word);
+    if (launch.command.empty()) {
+        ADD_FAILURE() << "no command to start";
+        exitStatus = 127;
+        return;
     }
+    std::vector<std::string> words = launch.command;
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+    const std::string executable = Executable(words[0]);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    int in[2], out[2], err[2];
+    const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};
+
+    int in[2], out[2], err[2], status[2];
     MakePipe(in);
     MakePipe(out);
     MakePipe(err);
+    MakePipe(status);
     pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (launch.inputClosed) {
-            close(STDIN_FILENO);
-        } else if (launch.inputPath != nullptr) {
-            const int file = open(launch.inputPath, launch.inputFlags);
-            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
-                _exit(126);
-            }
-        } else {
-            if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
-                _exit(126);
-            }
-            dup2(in[0], STDIN_FILENO);
+        // Only async-signal-safe calls between fork and exec: the test
+        // process may hold locks of other threads (the C library's, for
+        // instance) that no thread of the child would ever release.
+        if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
+            FailStart(status[1], 4);
         }
-        if (launch.outputClosed) {
-            close(STDOUT_FILENO);
-        } else if (launch.outputPath != nullptr) {
-            const int file = open(launch.outputPath, O_WRONLY);
-            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
-                _exit(126);
-            }
-        } else {
-            dup2(out[1], STDOUT_FILENO);
+        if (!(launch.inputPath != nullptr ? ConnectFile(STDIN_FILENO, launch.inputPath, launch.inputFlags)
+                                          : Connect(STDIN_FILENO, launch.inputClosed, in[0])) ||
+            !(launch.outputPath != nullptr ? ConnectFile(STDOUT_FILENO, launch.outputPath, O_WRONLY)
+                                           : Connect(STDOUT_FILENO, launch.outputClosed, out[1])) ||
+            !Connect(STDERR_FILENO, launch.errorsClosed, err[1])) {
+            FailStart(status[1], 0);
         }
-        if (launch.errorsClosed) {
-            close(STDERR_FILENO);
-        } else {
-            dup2(err[1], STDERR_FILENO);
+        if (launch.descriptorLimit > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            FailStart(status[1], 1);
         }
-        if (launch.descriptorLimit > 0) {
-            const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};
-            setrlimit(RLIMIT_NOFILE, &limit);
+        if (launch.unreachableNetwork && unshare(CLONE_NEWNET) != 0) {
+            FailStart(status[1], 3);
         }
-        execvp(argv[0], argv.data());
-        _exit(127);
+        execv(executable.c_str(), argv.data());
+        FailStart(status[1], 2);
     }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
+    const int forkError = errno;
+    for (int* end : {&in[0], &out[1], &err[1], &status[1]}) {
+        Close(*end);
+    }
     input = in[1];
     output = out[0];
     errors = err[0];
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(forkError);
+        for (int* end : {&input, &output, &errors, &status[0]}) {
+            Close(*end);
+        }
+        exitStatus = 127;
+        return;
+    }
+    // The status pipe ends without a word when execv has run the program.
+    StartFailure failure{};
+    ssize_t count;
+    do {
+        count = read(status[0], &failure, sizeof failure);
+    } while (count < 0 && errno == EINTR);
+    Close(status[0]);
+    if (count == static_cast<ssize_t>(sizeof failure)) {
+        ADD_FAILURE() << "cannot start " << words[0] << ": " << START_STEPS[failure.step] << ": "
+                      << std::strerror(failure.error);
+    } else if (count != 0) {
+        ADD_FAILURE() << "the status pipe of " << words[0] << " gave " << count << " bytes";
+    }
     if (launch.inputClosed) {
         CloseInput();
     }
@@ -139,13 +253,13 @@ ChildProcess::ChildProcess(const Launch& launch)
 ChildProcess::~ChildProcess()
 {
     if (exitStatus < 0 && pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    for (int descriptor : {input, output, errors}) {
-        if (descriptor >= 0) {
-            close(descriptor);
+        if (kill(pid, SIGKILL) != 0) {
+            ADD_FAILURE() << "kill(" << pid << "): " << std::strerror(errno);
         }
+        Reap(*this, true);
+    }
+    for (int* descriptor : {&input, &output, &errors}) {
+        Close(*descriptor);
     }
 }
 
@@ -153,11 +267,18 @@ void ChildProcess::Write(const std::string& bytes)
 {
     // A program that has ended or stopped reading leaves the rest unwritten.
     const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
+    if (previous == SIG_ERR) {
+        ADD_FAILURE() << "signal(SIGPIPE): " << std::strerror(errno);
+        return;
+    }
     std::size_t done = 0;
     while (input >= 0 && done < bytes.size()) {
         const ssize_t count = write(input, bytes.data() + done, bytes.size() - done);
         if (count < 0 && errno == EINTR) {
             continue;
+        }
+        if (count < 0 && errno != EPIPE) {
+            ADD_FAILURE() << "write to the program's input: " << std::strerror(errno);
         }
         if (count <= 0) {
             break;
@@ -169,10 +290,7 @@ void ChildProcess::Write(const std::string& bytes)
 
 void ChildProcess::CloseInput()
 {
-    if (input >= 0) {
-        close(input);
-        input = -1;
-    }
+    Close(input);
 }
 
 bool ChildProcess::ReadOutputUntil(const std::string& text)
@@ -190,9 +308,7 @@ bool ChildProcess::StillRunningAfter(std::chrono::milliseconds time)
 {
     const auto deadline = Clock::now() + time;
     while (Clock::now() < deadline) {
-        int waitStatus;
-        if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
-            exitStatus = StatusOf(waitStatus);
+        if (Reap(*this, false)) {
             return false;
         }
         PumpOnce(*this, std::min(deadline, Clock::now() + 10ms));
@@ -208,16 +324,11 @@ bool ChildProcess::Finish()
             return false;
         }
     }
-    while (exitStatus < 0) {
-        int waitStatus;
-        const pid_t reaped = waitpid(pid, &waitStatus, WNOHANG);
-        if (reaped == pid) {
-            exitStatus = StatusOf(waitStatus);
-        } else if (Clock::now() >= deadline) {
+    while (!Reap(*this, false)) {
+        if (Clock::now() >= deadline) {
             return false;
-        } else {
-            usleep(1000);
         }
+        usleep(1000);
     }
     return true;
 }

@@ -19,15 +19,24 @@ inline constexpr std::chrono::milliseconds PATIENCE = 60s;
 inline constexpr std::chrono::milliseconds PATIENCE = 10s;
 #endif
 
+// A command as the argument vector it is started with: the program's path,
+// behind the words of a launcher such as valgrind when the build has one.
+// No word is ever split or read by a shell.
+using Command = std::vector<std::string>;
+
+// How to start a program; written with designated initialisers, naming only
+// what differs from a plain start.
 struct Launch {
-    // The command: a program's path, behind the words of a launcher such as
-    // valgrind when the build has one. Words are separated by spaces.
-    std::string program;
+    Command command;
+    std::vector<std::string> arguments = {};  // after the command's own words
     bool inputClosed = false;   // start with no standard input at all
-    int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
-    std::vector<std::string> arguments = {};
     bool outputClosed = false;  // start with no standard output at all
     bool errorsClosed = false;  // start with no standard error at all
+    int descriptorLimit = 0;    // RLIMIT_NOFILE for the child, 0 to keep ours
+    // Start it in a network namespace of its own whose loopback interface
+    // has never been up, where every send fails ("network unreachable").
+    // Only where the test process has a namespace of its own to do it in.
+    bool unreachableNetwork = false;
     // Standard input from a file opened with these flags instead of a pipe,
     // or the pipe opened without blocking.
     const char* inputPath = nullptr;
@@ -37,6 +46,9 @@ struct Launch {
 };
 
 // A started program. Killed and reaped on destruction if it is still running.
+// When it cannot be started (fork fails, or the command cannot be run), the
+// test fails with the reason and the object stands for a program that ended
+// at once with status 127.
 struct ChildProcess {
     pid_t pid = -1;
     int input = -1;    // our end of its standard input
@@ -62,7 +74,8 @@ struct ChildProcess {
     bool StillRunningAfter(std::chrono::milliseconds time);
 
     // Reads all output until both pipes end and the process is reaped; false
-    // when it hangs past PATIENCE (it is then killed).
+    // when that takes longer than PATIENCE. A program still running then is
+    // killed when the object is destroyed.
     bool Finish();
 };
 

@@ -1,14 +1,20 @@
 #include "udp_peer.h"
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "child_process.h"
 
@@ -21,48 +27,92 @@ sockaddr_in MessagePortAt(const char* address)
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(MESSAGE_PORT);
-    inet_pton(AF_INET, address, &where.sin_addr);
+    if (inet_pton(AF_INET, address, &where.sin_addr) != 1) {
+        ADD_FAILURE() << address << " is no IPv4 address";
+    }
     return where;
 }
 
-// Whether a table of the kernel lists a socket whose local port is 8007.
-bool ListedIn(const char* table)
+Descriptor UdpSocket()
 {
-    std::ifstream lines(table);
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) {
-        // "  sl  local_address rem_address ...": the local port follows the first colon after the slot.
-        const auto local = line.find(':', line.find(':') + 1);
-        if (local != std::string::npos && line.compare(local + 1, 4, "1F47") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-int HoldMessagePort()
-{
-    const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in where = MessagePortAt("127.0.0.1");
-    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
-        close(descriptor);
-        return -1;
+    Descriptor descriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!descriptor.valid()) {
+        ADD_FAILURE() << "socket: " << std::strerror(errno);
     }
     return descriptor;
 }
 
-std::optional<std::string> NextDatagram(int descriptor, int waitMilliseconds)
+// The inodes of the sockets that a table of the kernel lists with local
+// port 8007.
+std::set<std::string> SocketsOnThePort(const char* table)
 {
-    pollfd wanted{descriptor, POLLIN, 0};
-    if (poll(&wanted, 1, waitMilliseconds) != 1) {
+    std::set<std::string> inodes;
+    std::ifstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when
+        // retrnsmt uid timeout inode ...": the local address ends in ":1F47".
+        std::istringstream fields(line);
+        std::vector<std::string> field;
+        for (std::string word; fields >> word;) {
+            field.push_back(word);
+        }
+        if (field.size() > 9 && field[1].ends_with(":1F47")) {
+            inodes.insert(field[9]);
+        }
+    }
+    return inodes;
+}
+
+std::set<std::string> SocketsOnThePort()
+{
+    std::set<std::string> inodes = SocketsOnThePort("/proc/net/udp");
+    inodes.merge(SocketsOnThePort("/proc/net/udp6"));
+    return inodes;
+}
+
+// The entries of a folder of /proc that can be read; processes come and go
+// while it is read.
+std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        entries.push_back(entry->path());
+    }
+    return entries;
+}
+
+}  // namespace
+
+Descriptor HoldMessagePort()
+{
+    Descriptor port = UdpSocket();
+    const sockaddr_in where = MessagePortAt("127.0.0.1");
+    if (port.valid() && bind(port.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        if (errno != EADDRINUSE) {
+            ADD_FAILURE() << "bind to port 8007: " << std::strerror(errno);
+        }
+        return Descriptor();
+    }
+    return port;
+}
+
+std::optional<std::string> NextDatagram(const Descriptor& port, std::chrono::milliseconds wait)
+{
+    pollfd wanted{port.get(), POLLIN, 0};
+    const int ready = poll(&wanted, 1, static_cast<int>(wait.count()));
+    if (ready < 0) {
+        ADD_FAILURE() << "poll on port 8007: " << std::strerror(errno);
+    }
+    if (ready != 1) {
         return std::nullopt;
     }
     std::string datagram(65536, '\0');
-    const ssize_t length = recv(descriptor, datagram.data(), datagram.size(), 0);
+    const ssize_t length = recv(port.get(), datagram.data(), datagram.size(), 0);
     if (length < 0) {
+        ADD_FAILURE() << "recv on port 8007: " << std::strerror(errno);
         return std::nullopt;
     }
     datagram.resize(static_cast<std::size_t>(length));
@@ -71,15 +121,47 @@ std::optional<std::string> NextDatagram(int descriptor, int waitMilliseconds)
 
 void SendToMessagePort(const std::string& bytes, const char* address)
 {
-    const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const Descriptor sender = UdpSocket();
     const sockaddr_in where = MessagePortAt(address);
-    sendto(descriptor, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&where), sizeof where);
-    close(descriptor);
+    if (sender.valid() && sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&where),
+                                 sizeof where) != static_cast<ssize_t>(bytes.size())) {
+        ADD_FAILURE() << "sendto " << address << " port 8007: " << std::strerror(errno);
+    }
 }
 
 bool MessagePortInUse()
 {
-    return ListedIn("/proc/net/udp") || ListedIn("/proc/net/udp6");
+    return !SocketsOnThePort().empty();
+}
+
+std::string MessagePortHolders()
+{
+    const std::set<std::string> inodes = SocketsOnThePort();
+    if (inodes.empty()) {
+        return "";
+    }
+    // A process holds a socket when one of its descriptors links to
+    // "socket:[inode]"; the descriptors of other users' processes stay
+    // hidden to a plain user.
+    std::string holders;
+    for (const std::filesystem::path& process : Entries("/proc")) {
+        const std::string pid = process.filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        for (const std::filesystem::path& descriptor : Entries(process / "fd")) {
+            std::error_code unreadable;
+            const std::string target = std::filesystem::read_symlink(descriptor, unreadable);
+            if (target.starts_with("socket:[") && inodes.contains(target.substr(8, target.size() - 9))) {
+                std::string name;
+                std::getline(std::ifstream(process / "comm"), name);
+                holders += (holders.empty() ? "" : ", ") + name + " (pid " + pid + ")";
+                break;
+            }
+        }
+    }
+    return "another program holds UDP port 8007: " +
+           (holders.empty() ? "this system does not say which" : holders);
 }
 
 bool WaitForMessagePort()
@@ -92,13 +174,6 @@ bool WaitForMessagePort()
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-void CloseDescriptor(int descriptor)
-{
-    if (descriptor >= 0) {
-        close(descriptor);
-    }
 }
 
 }  // namespace harness
