@@ -73,31 +73,38 @@ void OnReadError()
 // How a read of a piece of a line ended.
 enum ChunkEnd { LINE_FEED, INPUT_END, CHUNK_FULL };
 
-// The length of the text that fgets has put in chunk: up to the zero byte
-// it ended it with. That is the last zero byte in the chunk, the line's own
-// zero bytes included, as every byte that fgets did not write is still the
-// line feed that ReadChunk filled in.
-std::size_t TextLength(const char* chunk, std::size_t room)
+// The piece of a line that one read takes: at most 2 KiB, which the C
+// library fills and copies with vector instructions (larger pieces it hands
+// to string instructions that take a step for every byte). It is one array
+// of the process, so that the size of every read into it is checked
+// against the array's own.
+char lineChunk[2048];
+
+// The length of the text that fgets has put in lineChunk: up to the zero
+// byte it ended it with. That is the last zero byte of the first room bytes,
+// the line's own zero bytes included, as every byte that fgets did not
+// write is still the line feed that ReadChunk filled in.
+std::size_t TextLength(std::size_t room)
 {
-    const char* end = chunk + std::strlen(chunk);
-    while (const void* zero = std::memchr(end + 1, '\0', static_cast<std::size_t>(chunk + room - end - 1))) {
+    const char* end = lineChunk + std::strlen(lineChunk);
+    while (const void* zero = std::memchr(end + 1, '\0', static_cast<std::size_t>(lineChunk + room - end - 1))) {
         end = static_cast<const char*>(zero);
     }
-    return static_cast<std::size_t>(end - chunk);
+    return static_cast<std::size_t>(end - lineChunk);
 }
 
-// Reads the line on standard input into chunk up to its line feed, which is
-// taken too, or up to room - 1 bytes, whichever comes first; taken is the
-// count of bytes read. C stdio finds the line feed in its buffer and copies
-// the bytes in one piece. Waits for standard input opened without blocking;
-// any other read error ends the run.
-ChunkEnd ReadChunk(char* chunk, std::size_t room, std::size_t& taken)
+// Reads the line on standard input into lineChunk up to its line feed,
+// which is taken too, or up to room - 1 bytes, whichever comes first; taken
+// is the count of bytes read. C stdio finds the line feed in its buffer and
+// copies the bytes in one piece. Waits for standard input opened without
+// blocking; any other read error ends the run.
+ChunkEnd ReadChunk(std::size_t room, std::size_t& taken)
 {
     for (;;) {
-        std::memset(chunk, '\n', room);
-        const bool read = std::fgets(chunk, static_cast<int>(room), stdin) != nullptr;
-        taken = read ? TextLength(chunk, room) : 0;
-        if (taken > 0 && chunk[taken - 1] == '\n') {
+        std::memset(lineChunk, '\n', room);
+        const bool read = std::fgets(lineChunk, static_cast<int>(room), stdin) != nullptr;
+        taken = read ? TextLength(room) : 0;
+        if (taken > 0 && lineChunk[taken - 1] == '\n') {
             return LINE_FEED;
         }
         if (std::ferror(stdin)) {
@@ -228,23 +235,19 @@ bool ReadLine(std::size_t limit)
         std::cin.setstate(std::ios::failbit);
         return true;
     }
-    // Pieces of at most 2 KiB: the C library fills and copies pieces that
-    // small with vector instructions, larger ones with string instructions
-    // that take a step for every byte.
-    char chunk[2048];
     for (;;) {
-        const std::size_t room = std::min(sizeof chunk, limit - inputLine.size() + 1);
+        const std::size_t room = std::min(sizeof lineChunk, limit - inputLine.size() + 1);
         std::size_t taken;
-        const ChunkEnd end = ReadChunk(chunk, room, taken);
+        const ChunkEnd end = ReadChunk(room, taken);
         if (end == LINE_FEED) {
             // The line feed is not part of the line.
-            inputLine.append(chunk, taken - 1);
+            inputLine.append(lineChunk, taken - 1);
             if (LINE_READ_SEES_CARRIAGE_RETURN && !inputLine.empty() && inputLine.back() == '\r') {
                 inputLine.pop_back();
             }
             return true;
         }
-        inputLine.append(chunk, taken);
+        inputLine.append(lineChunk, taken);
         if (end == INPUT_END) {
             MarkInputEnded(inputLine.empty());
             return true;
@@ -260,10 +263,9 @@ bool ReadLine(std::size_t limit)
 
 void SkipRestOfLine()
 {
-    char chunk[2048];
     std::size_t taken;
     for (;;) {
-        const ChunkEnd end = ReadChunk(chunk, sizeof chunk, taken);
+        const ChunkEnd end = ReadChunk(sizeof lineChunk, taken);
         if (end == LINE_FEED) {
             return;
         }
