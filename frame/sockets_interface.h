@@ -1,9 +1,11 @@
 // The sockets interface the programs are written against: Windows Sockets 2.
 //
-// This header is the one place where the platform is chosen. A Windows build
-// uses the real library (winsock2.h, linked from ws2_32); every other system
-// uses the thin layer in posix/, which gives the same calls the same meaning
-// on top of BSD sockets. Nothing else in the programs depends on the platform.
+// This header is the one place where the platform's sockets are chosen. A
+// Windows build uses the real library (winsock2.h, linked from ws2_32);
+// every other system uses the thin layer in posix/, which gives the same
+// calls the same meaning on top of BSD sockets. The console's differences
+// are in console_platform.h; nothing else in the programs depends on the
+// platform.
 #pragma once
 
 #ifdef _WIN32
