@@ -36,7 +36,8 @@ protected:
 
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), {"-L", server, "-f", "/dev/null"});
+        // -u: the terminals take UTF-8 whatever the locale of the test run.
+        arguments.insert(arguments.begin(), {"-u", "-L", server, "-f", "/dev/null"});
         return harness::RunToEnd({.command = {"tmux"}, .arguments = arguments}, "");
     }
 
