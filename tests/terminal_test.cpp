@@ -188,14 +188,16 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 // shows as itself.
 TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
+#ifdef TESTED_ON_WINDOWS
+    // Wine's console turns every byte above 0x7F into a character of its
+    // code page, and that into what the locale of the test run can show:
+    // only the escaped forms show the same everywhere.
+    const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred \x9b\x7f end";
+    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred M-^[^? end";
+#else
     // A C1 control written in UTF-8 (U+009B) is still a control: its lead
     // byte passes and is dropped by the terminal, the other shows escaped.
     const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
-#ifdef TESTED_ON_WINDOWS
-    // The bytes of a UTF-8 character reach the console as they are, and
-    // Wine's console shows each in its code page.
-    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\x83\xc2\xa9 M-^[^? \xc3\x82M-^[ end";
-#else
     const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
 #endif
     const struct {
