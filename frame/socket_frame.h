@@ -38,13 +38,14 @@ inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
 // still goes on to its end, and CloseSocketAndExit reports the failure on
 // standard error and ends with status 1.
 
-// The first step of every program: names it for its error lines and sets
-// up the standard streams.
+// The first step of every program: names it for its error lines and notes
+// whether standard output is a terminal (see PrintText).
 void StartConsole(const char* name);
 
-// Writes text; PrintLine ends it with a line break and PrintPrompt, for
-// text that the next text or the user's entry continues, without one. Both
-// flush, so the text shows before any wait.
+// Write text. Print leaves it for more text of the same line; PrintLine
+// ends it with a line break; PrintPrompt leaves the line open for the
+// user's entry or the next text. PrintLine and PrintPrompt flush, so the
+// text shows before any wait.
 void Print(std::string_view text);
 void PrintLine(std::string_view text = "");
 void PrintPrompt(std::string_view text);
