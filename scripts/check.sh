@@ -55,6 +55,8 @@ count_tests() {
 }
 
 # Adds a row to the table: build, passed, skipped, failed, seconds, remark.
+total_passed=0 total_skipped=0 total_failed=0
+
 add_row() {
   rows+=("$(printf '%-17s %7s %8s %7s %7s  %s' "$@")")
 }
@@ -77,6 +79,9 @@ step() {
     while IFS=$'\t' read -r count reason; do
       [ -n "$reason" ] && skips+=("$name: $count skipped: $reason")
     done < <(tail -n +2 <<<"$counts")
+    total_passed=$((total_passed + ${passed:-0}))
+    total_skipped=$((total_skipped + ${skipped:-0}))
+    total_failed=$((total_failed + ${failed:-0}))
   else
     passed=- skipped=- failed=-
   fi
@@ -144,6 +149,8 @@ printf '%s\n' "${rows[@]}"
 for line in "${skips[@]}"; do
   echo "  $line"
 done
+# The sum over every build, in the form test reports end with.
+echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
 if [ "$failed_builds" -eq 0 ]; then
   echo "PASSED: all ${#rows[@]} builds"
   exit 0
