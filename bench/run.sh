@@ -189,11 +189,11 @@ printf "$wall_format" path command "median ms" "mean ms" "σ ms" "x nc"
 # NAME=COMMAND LINE; prints a row for each, with the ratio of its median to
 # the last one's.
 timing() {
-  local path=$1 prepare=$2 spec names=() lines=()
+  local path=$1 prepare=$2 named names=() lines=()
   shift 2
-  for spec in "$@"; do
-    names+=(-n "${spec%%=*}")
-    lines+=("${spec#*=}")
+  for named in "$@"; do
+    names+=(-n "${named%%=*}")
+    lines+=("${named#*=}")
   done
   local options=(-N --style none --warmup "$BENCH_WARMUP" --runs "$BENCH_RUNS" --export-csv "$work/wall.csv")
   [ -z "$prepare" ] || options+=(--prepare "$prepare")

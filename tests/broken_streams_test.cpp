@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 
@@ -41,15 +40,8 @@ class OutputToAFullDevice : public MessagePortTest, public ::testing::WithParamI
 TEST_P(OutputToAFullDevice, IsReportedAndFails)
 {
     const FullOutputCase& c = GetParam();
-    const Launch launch{.command = c.program, .outputPath = "/dev/full"};
-    Outcome outcome;
-    if (c.receiver) {
-        outcome = RunReceiver(launch, c.datagram);
-    } else {
-        const SenderRun run = RunSender(launch, c.input);
-        EXPECT_EQ(run.datagrams, std::vector<std::string>{c.datagram});
-        outcome = run.outcome;
-    }
+    const Outcome outcome =
+        RunEitherSide({.command = c.program, .outputPath = "/dev/full"}, c.receiver, c.input, c.datagram);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.errors, Console(c.errors));
     EXPECT_EQ(outcome.exitStatus, 1);
@@ -101,17 +93,15 @@ TEST_P(UnreadableInput, SendsNothingAndFails)
     EXPECT_TRUE(run.datagrams.empty());
 }
 
-const std::string NOT_READ = "Exiting the program because standard input could not be read\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInput,
     ::testing::Values(
-        UnreadableCase{"TextdropFromADirectory", Program("textdrop"), "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING,
+        UnreadableCase{"TextdropFromADirectory", Program("textdrop"), "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
                        "textdrop: cannot read standard input: "},
         UnreadableCase{"TextdropFromAWriteOnlyDescriptor", Program("textdrop"), "/dev/null", O_WRONLY,
-                       SENDER_BANNER + TEXT_PROMPT + NOT_READ + CLOSING, "textdrop: cannot read standard input: "},
+                       SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING, "textdrop: cannot read standard input: "},
         UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
-                       SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NOT_READ + CLOSING,
+                       SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
                        "carddrop: cannot read standard input: "}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -42,6 +42,17 @@ Outcome RunReceiver(const Launch& launch, const std::string& datagram)
     return harness::OutcomeOf(receiver);
 }
 
+Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& input,
+                      const std::optional<std::string>& datagram)
+{
+    if (receiver) {
+        return RunReceiver(launch, datagram.value_or(""));
+    }
+    const SenderRun run = RunSender(launch, input);
+    EXPECT_EQ(run.datagrams, datagram ? std::vector<std::string>{*datagram} : std::vector<std::string>{});
+    return run.outcome;
+}
+
 void PrintTo(const ReceiverCase& c, std::ostream* os)
 {
     *os << c.name;

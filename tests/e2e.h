@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ inline const std::string BIND_FAILED =
 inline const std::string SEND_FAILED =
     "sendto() Failed!\n"
     "Exiting the program because the message could not be sent\n";
+inline const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
 
 // What the stand-in sockets library of the failing test builds writes when
 // the program releases it.
@@ -100,6 +102,11 @@ SenderRun RunSender(const Launch& launch, const std::string& input);
 // A receiver's run: started with "x\n" waiting on its input for the closing
 // pause, sent one datagram once it holds the port.
 Outcome RunReceiver(const Launch& launch, const std::string& datagram);
+
+// The run of either side: a receiver is sent the datagram; a sender is given
+// the input and must send exactly the datagram, or nothing when there is none.
+Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& input,
+                      const std::optional<std::string>& datagram);
 
 // A receiver's case: the datagram it is sent, what it must show after the
 // waiting line (up to the closing lines) and the status it must end with.

@@ -171,21 +171,12 @@ TEST_P(ClosedStreams, FailOnlyWhereTheStreamIsNeeded)
     const ClosedCase& c = GetParam();
     const Launch launch{
         .command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed, .errorsClosed = c.errorsClosed};
-    Outcome outcome;
-    if (c.receiver) {
-        outcome = RunReceiver(launch, *c.datagram);
-    } else {
-        const SenderRun run = RunSender(launch, c.input);
-        EXPECT_EQ(run.datagrams, c.datagram ? std::vector<std::string>{*c.datagram} : std::vector<std::string>{});
-        outcome = run.outcome;
-    }
+    const Outcome outcome = RunEitherSide(launch, c.receiver, c.input, c.datagram);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, Console(c.outputClosed ? "" : c.output));
     EXPECT_EQ(outcome.errors, Console(c.errors));
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 }
-
-const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
 
 // The C runtime's reason for a read from a standard input that is not
 // there: POSIX says EBADF; Windows' runtime, as Wine runs it, EINVAL.

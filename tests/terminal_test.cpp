@@ -80,15 +80,11 @@ protected:
                   0);
     }
 
-    // Starts the receiver and the sender in sessions of their own, 100
-    // columns wide.
+    // Starts the receiver and the sender in sessions of their own.
     void Start(const Command& receiver, const Command& sender)
     {
-        ASSERT_EQ(Tmux({"new-session", "-d", "-s", "receiver", "-x", "100", "-y", "24",
-                        SessionCommand("receiver", receiver), ";", "new-session", "-d", "-s", "sender", "-x", "100",
-                        "-y", "24", SessionCommand("sender", sender)})
-                      .exitStatus,
-                  0);
+        StartOne("receiver", receiver);
+        StartOne("sender", sender);
     }
 
     // The screen of a session, without the empty lines below its text.
