@@ -4,8 +4,9 @@
 // Windows build uses the real library (winsock2.h, linked from ws2_32);
 // every other system uses the thin layer in posix/, which gives the same
 // calls the same meaning on top of BSD sockets. The console's differences
-// are in console_platform.h; nothing else in the programs depends on the
-// platform.
+// (line ends, terminals, waiting for input) are in console_platform.h,
+// which console.cpp alone includes; nothing else in the programs depends
+// on the platform.
 #pragma once
 
 #ifdef _WIN32
@@ -21,4 +22,26 @@
 #include <winsock2.h>
 #else
 #include "posix/wsa_layer.h"
+
+// The names of the layer that the programs use, as Windows declares them.
+using wsa::SOCKET;
+using wsa::u_short;
+using wsa::WSADATA;
+using wsa::sockaddr;
+using wsa::sockaddr_in;
+using wsa::AF_INET;
+using wsa::SOCK_DGRAM;
+using wsa::INADDR_LOOPBACK;
+using wsa::INVALID_SOCKET;
+using wsa::SOCKET_ERROR;
+using wsa::MAKEWORD;
+using wsa::htons;
+using wsa::htonl;
+using wsa::WSAStartup;
+using wsa::WSACleanup;
+using wsa::socket;
+using wsa::bind;
+using wsa::sendto;
+using wsa::recvfrom;
+using wsa::closesocket;
 #endif

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "console.h"
 #include "customer_record.h"
 #include "entries.h"
 #include "models.h"
-#include "socket_frame.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "customer_record.h"
 #include "models.h"
-#include "received_text.h"
+#include "console.h"
 #include "show_record.h"
-#include "socket_frame.h"
+#include "show_text.h"
 
 namespace {
 
@@ -42,13 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string datagram(reinterpret_cast<const char*>(data), size);
 
     // textcatch: a receive puts a datagram of at most 99 bytes at the start
-    // of its buffer, over whatever an earlier one left there.
+    // of its buffer and a zero byte after it. Whatever the rest of the
+    // buffer holds, the text shows up to that zero byte or an earlier one.
     if (size <= MESSAGE_BUFFER_SIZE - 1) {
+        char messageBuffer[MESSAGE_BUFFER_SIZE];
         std::memset(messageBuffer, 0x5a, sizeof messageBuffer);
         std::memcpy(messageBuffer, data, size);
-        EndText(static_cast<int>(size));
-        const std::string shown = Shown(ShowText);
+        messageBuffer[size] = '\0';
+        const std::string shown = Shown([&] { ShowText(messageBuffer); });
         Check(shown == "Message received:   " + models::UpToZero(datagram) + "\n");
+    }
+
+    // Even a buffer without a zero byte shows no byte past its end.
+    if (size >= MESSAGE_BUFFER_SIZE) {
+        char messageBuffer[MESSAGE_BUFFER_SIZE];
+        std::memcpy(messageBuffer, data, sizeof messageBuffer);
+        const std::string shown = Shown([&] { ShowText(messageBuffer); });
+        Check(shown == "Message received:   " + models::UpToZero(datagram.substr(0, sizeof messageBuffer)) + "\n");
     }
 
     // cardcatch takes a datagram of at most 76 bytes into its zeroed record.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "byte_order.h"
+
 struct CustomerRecord {
     char name[20];       // offset 0: zero-terminated text
     std::int32_t age;    // offset 20: least significant byte first
@@ -20,15 +22,16 @@ static_assert(offsetof(CustomerRecord, address) == 24);
 static_assert(offsetof(CustomerRecord, tail) == 74);
 static_assert(sizeof(CustomerRecord) == 76);
 
-// The image carries the age least significant byte first on every host. That
-// is the memory order of a little-endian host already; on a big-endian host
-// the bytes are swapped as the field is written and again as it is read.
-constexpr std::int32_t ImageOrder(std::int32_t age)
+// The image carries the age least significant byte first on every host:
+// ImageAge gives the field's value for an age of this host, HostAge the age
+// that a received field holds. On a little-endian host both leave it as it
+// is; on a big-endian one both swap its bytes.
+constexpr std::int32_t ImageAge(std::int32_t hostAge)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        return age;
-    }
-    const auto bits = static_cast<std::uint32_t>(age);
-    return static_cast<std::int32_t>((bits >> 24) | ((bits >> 8) & 0x0000ff00) | ((bits << 8) & 0x00ff0000) |
-                                     (bits << 24));
+    return static_cast<std::int32_t>(InByteOrder<std::endian::little>(static_cast<std::uint32_t>(hostAge)));
+}
+
+constexpr std::int32_t HostAge(std::int32_t imageAge)
+{
+    return ImageAge(imageAge);
 }

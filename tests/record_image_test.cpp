@@ -30,12 +30,12 @@ TEST(RecordImage, AgeGoesOutLeastSignificantByteFirstOnThisHost)
                  {INT32_MIN, "\0\0\0\x80"s}};
     for (const auto& c : cases) {
         CustomerRecord record{};
-        record.age = ImageOrder(c.age);
+        record.age = ImageAge(c.age);
         EXPECT_EQ(ImageBytes(record).substr(20, 4), c.bytes) << c.age;
 
         CustomerRecord received{};
         std::memcpy(&received.age, c.bytes.data(), 4);
-        EXPECT_EQ(ImageOrder(received.age), c.age) << c.age;
+        EXPECT_EQ(HostAge(received.age), c.age) << c.age;
     }
 }
 

@@ -10,10 +10,19 @@
 // Only what the programs use is offered: blocking IPv4 UDP sockets, flags 0,
 // and receives that do not ask for the sender's address. Anything else is
 // refused with the operation's error value.
+//
+// It all lives in the namespace wsa, so that its sockaddr, socket and the
+// rest never stand for the same global names as the host's in a program
+// that also meets the host's, as the layer's own BSD side and the tests do.
+// sockets_interface.h brings the names in for the programs.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+
+#include "byte_order.h"
+
+namespace wsa {
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -26,7 +35,6 @@ inline constexpr int SOCKET_ERROR = -1;
 inline constexpr int AF_INET = 2;
 inline constexpr int SOCK_DGRAM = 2;
 inline constexpr int IPPROTO_UDP = 17;
-inline constexpr std::uint32_t INADDR_ANY = 0x00000000;
 inline constexpr std::uint32_t INADDR_LOOPBACK = 0x7f000001;
 
 // WSAStartup's result for a version this layer does not offer.
@@ -60,22 +68,17 @@ constexpr WORD MAKEWORD(BYTE low, BYTE high)
     return static_cast<WORD>(low | (high << 8));
 }
 
+// Network byte order is big-endian.
 constexpr u_short htons(u_short host)
 {
-    if constexpr (std::endian::native == std::endian::big) {
-        return host;
-    }
-    return static_cast<u_short>((host >> 8) | (host << 8));
+    return InByteOrder<std::endian::big>(host);
 }
 
 // Windows' u_long is 32 bits wide; the host's may not be, so the layer says
 // std::uint32_t where Windows says u_long.
 constexpr std::uint32_t htonl(std::uint32_t host)
 {
-    if constexpr (std::endian::native == std::endian::big) {
-        return host;
-    }
-    return (host >> 24) | ((host >> 8) & 0x0000ff00) | ((host << 8) & 0x00ff0000) | (host << 24);
+    return InByteOrder<std::endian::big>(host);
 }
 
 // Starts the library for a version of 2.0 or later, granting 2.2: 0 on
@@ -106,3 +109,5 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
 
 // 0, or SOCKET_ERROR for a handle that is not an open socket of this layer.
 int closesocket(SOCKET s);
+
+}  // namespace wsa

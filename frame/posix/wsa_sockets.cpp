@@ -6,6 +6,8 @@
 #include "bsd_sockets.h"
 #include "wsa_layer.h"
 
+namespace wsa {
+
 namespace {
 
 // The descriptor behind a handle that this layer can have handed out, or -1.
@@ -74,3 +76,5 @@ int closesocket(SOCKET s)
     }
     return bsd::Close(descriptor) == 0 ? 0 : SOCKET_ERROR;
 }
+
+}  // namespace wsa

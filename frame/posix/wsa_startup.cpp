@@ -1,7 +1,10 @@
-// Start-up and clean-up of the sockets library. They stand in a file of
-// their own so that a test build can link stand-ins for them in front of the
-// layer's library; the layer's other operations do not depend on them.
+// Start-up and clean-up of the sockets library. They are a library of their
+// own, which each program links beside the frame, so that the test builds
+// whose library never starts can link a stand-in in its place; the layer's
+// other operations do not depend on them.
 #include "wsa_layer.h"
+
+namespace wsa {
 
 namespace {
 
@@ -29,3 +32,5 @@ int WSACleanup()
     --startupCount;
     return 0;
 }
+
+}  // namespace wsa

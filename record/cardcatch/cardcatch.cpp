@@ -12,7 +12,8 @@ namespace {
 // not reach stay zero.
 CustomerRecord customerRecord;
 
-// Returns only when a datagram of at most 76 bytes has arrived.
+// The receive step: returns only when a datagram of at most 76 bytes has
+// arrived at the start of the record.
 void ReceiveRecord()
 {
     ReceiveDatagram(reinterpret_cast<char*>(&customerRecord), sizeof customerRecord);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "socket_frame.h"
+#include "console.h"
 
 void ShowRecord(const CustomerRecord& record)
 {
@@ -14,6 +14,6 @@ void ShowRecord(const CustomerRecord& record)
     Print("Customer address:\t");
     PrintText(record.address, sizeof record.address);
     PrintLine();
-    PrintLine("Customer age:\t\t" + std::to_string(ImageOrder(record.age)));
+    PrintLine("Customer age:\t\t" + std::to_string(HostAge(record.age)));
     PrintLine();
 }

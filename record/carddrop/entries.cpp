@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "socket_frame.h"
+#include "console.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void ReadEntries(CustomerRecord& record)
         PrintLine(std::string("(the age was held at its ") + (age > 0 ? "largest" : "smallest") + " value, " +
                   std::to_string(age) + ")");
     }
-    record.age = ImageOrder(age);
+    record.age = ImageAge(age);
 }
 
 std::int32_t AgeFromEntry(const std::string& entry)

@@ -1,17 +1,17 @@
-// A stand-in for the start-up and clean-up of the sockets library, linked in
-// front of the real layer by the test builds of the programs: the library
-// never starts, and its release is marked on standard error, where the
-// programs themselves never write.
+// A stand-in for the start-up and clean-up of the POSIX sockets layer, which
+// the test builds of the programs link in place of the layer's own: the
+// library never starts, and its release is marked on standard error, where
+// the programs themselves write nothing on this path.
 #include <cstdio>
 
-#include "sockets_interface.h"
+#include "posix/wsa_layer.h"
 
-int WSAStartup(WORD, WSADATA*)
+int wsa::WSAStartup(WORD, WSADATA*)
 {
     return WSAVERNOTSUPPORTED;
 }
 
-int WSACleanup()
+int wsa::WSACleanup()
 {
     std::fputs("stand-in: WSACleanup\n", stderr);
     return SOCKET_ERROR;

@@ -1,15 +1,20 @@
 // textcatch: waits on the message port for one datagram and prints it as text.
 #include <cstdlib>
 
-#include "received_text.h"
+#include "show_text.h"
 #include "socket_frame.h"
 
 namespace {
 
-// Returns only when a datagram that fits has arrived; it is then zero-terminated.
+// All zero at start and received into once.
+char messageBuffer[MESSAGE_BUFFER_SIZE];
+
+// The receive step: returns only when a datagram of at most 99 bytes has
+// arrived at the start of messageBuffer, with a zero byte right after it.
 void ReceiveText()
 {
-    EndText(ReceiveDatagram(messageBuffer, sizeof messageBuffer - 1));
+    const int length = ReceiveDatagram(messageBuffer, MESSAGE_BUFFER_SIZE - 1);
+    messageBuffer[length] = '\0';
 }
 
 }  // namespace
@@ -23,6 +28,6 @@ int main()
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
     ReceiveText();
-    ShowText();
+    ShowText(messageBuffer);
     CloseSocketAndExit(EXIT_SUCCESS);
 }

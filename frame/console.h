@@ -1,0 +1,64 @@
+// The console conventions that all four programs follow: the banners, the
+// waiting line, the line read, received text as it is shown, and the
+// closing lines and pause through which every run ends. Nothing here knows
+// of sockets, so the programs' own entry and display steps, and the tests
+// that drive them, use the console alone.
+//
+// All of the programs' own text goes to standard output through the print
+// steps, which note the first write that fails: the run then still goes on
+// to its end, and CloseConsoleAndExit reports the failure on standard
+// error and ends with status 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The senders' input line, empty at start, filled by ReadLine.
+extern std::string inputLine;
+
+// The first step of every program: names it for its error lines and notes
+// whether standard output is a terminal (see PrintText).
+void StartConsole(const char* name);
+
+// Write text. Print leaves it for more text of the same line; PrintLine
+// ends it with a line break; PrintPrompt leaves the line open for the
+// user's entry or the next text. PrintLine and PrintPrompt flush, so the
+// text shows before any wait.
+void Print(std::string_view text);
+void PrintLine(std::string_view text = "");
+void PrintPrompt(std::string_view text);
+
+// The first four lines of each side's banner.
+void PrintSenderBanner();
+void PrintReceiverBanner();
+
+// The receivers' "Waiting for message ...   ", with no line break, flushed so
+// that it shows for the whole wait on the network.
+void PrintWaitingLine();
+
+// Reads one line of standard input into inputLine, as std::getline does,
+// except that a carriage return directly before the line feed is dropped
+// and that at most limit bytes are taken. Returns false when limit bytes
+// were taken before the line's end was seen: the rest of the line, if any,
+// is still unread. At the end of input inputLine holds what was read before
+// it, nothing when standard input had already ended. A read error ends the
+// run: its line on standard error, then the reason line on standard output,
+// and CloseConsoleAndExit with status 1.
+bool ReadLine(std::size_t limit);
+
+// Reads and drops what ReadLine left unread of a line, up to its line feed.
+void SkipRestOfLine();
+
+// Writes the text that a field of received bytes holds: its bytes up to the
+// first zero byte, and never past its width. Through a pipe or into a file
+// every byte passes unchanged; on a terminal, control bytes other than line
+// feed and tab show as ^X (DEL as ^?, the C1 controls as M-^X), so that no
+// sender can move the cursor, retitle or clear the terminal.
+void PrintText(const char* bytes, std::size_t width);
+
+// The end of every run, once the program has released what it opened:
+// writes the closing lines, reports on standard error a write to standard
+// output that failed (then the status is 1), waits for a key at the closing
+// pause and ends the process with exitStatus.
+[[noreturn]] void CloseConsoleAndExit(int exitStatus);

@@ -1,0 +1,12 @@
+// How textcatch shows a received text on the console.
+#pragma once
+
+#include <cstddef>
+
+// textcatch's buffer: a datagram of at most 99 bytes and the zero byte that
+// ends it.
+inline constexpr std::size_t MESSAGE_BUFFER_SIZE = 100;
+
+// "Message received:   ", the text up to its first zero byte and never past
+// the buffer, then a line break.
+void ShowText(const char (&text)[MESSAGE_BUFFER_SIZE]);
