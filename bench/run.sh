@@ -22,6 +22,7 @@ if [ "${BENCH_ENVIRONMENT:-}" != fixed ]; then
     BENCH_RUNS="${BENCH_RUNS:-200}" BENCH_WARMUP="${BENCH_WARMUP:-20}" bash "$0" "$@"
 fi
 . scripts/packages.sh
+. scripts/message-port.sh
 require_packages "${BENCH_PACKAGES[@]}"
 
 # Both link modes from the release preset's settings, each in its own folder.
@@ -53,16 +54,14 @@ printf 'x\n' > "$work/key"
 printf 'hello' > "$work/hello"
 record_image Ann '1 Main St' > "$work/image"
 
-port_bound() { grep -q ': 0100007F:1F47 ' /proc/net/udp; }
-
 # run KIND DATAGRAM INPUT COMMAND...: runs the command with INPUT as its
-# standard input; a receiver (KIND receive) is sent DATAGRAM once it holds
-# port 8007. A run that does not end with status 0 is noted, and reported
-# with the misses at the end.
+# standard input, once no socket holds port 8007 any more; a receiver (KIND
+# receive) is sent DATAGRAM once it holds the port. A run that does not end
+# with status 0 is noted, and reported with the misses at the end.
 run() {
   local kind=$1 datagram=$2 input=$3 status=0
   shift 3
-  while port_bound; do sleep 0.01; done
+  await_message_port free "port 8007 to be free for the next run"
   [ "$kind" = send ] || "$harness" send-when-bound "$datagram"
   "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
   [ "$status" = 0 ] || echo "$* <$input ended with status $status" >> "$work/failed"

@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/message-port.sh
 
 case "${1:-picture}" in
   picture | setup) mode=${1:-picture} ;;
@@ -68,18 +69,9 @@ fi
 [ "$mode" = setup ] && exit 0
 
 # A socket that already holds port 8007 would keep the receiver from binding
-# it, or get the datagram itself. Port 8007 is 1F47 in the kernel's tables;
-# the second field of each row is the local address.
-port_tables=()
-for table in /proc/net/udp /proc/net/udp6; do
-  [ -r "$table" ] && port_tables+=("$table")
-done
-if [ ${#port_tables[@]} -eq 0 ]; then
-  echo "Cannot tell whether UDP port 8007 is free: /proc/net/udp is not readable." >&2
-  exit 1
-fi
-port_held() { awk 'FNR > 1 && $2 ~ /:1F47$/ { held = 1 } END { exit !held }' "${port_tables[@]}"; }
-if port_held; then
+# it, or get the datagram itself.
+message_port_readable || exit 1
+if message_port_held; then
   echo "UDP port 8007 is already in use here; the demo's receiver could not bind it." >&2
   echo "Run this script in a network namespace of its own:" >&2
   echo "  unshare -n sh -c 'ip link set lo up && scripts/demo-picture.sh'" >&2
@@ -112,16 +104,6 @@ await() {
   done
   echo "timed out waiting for '$2' in the pane of $(program_of "$1"); it shows:" >&2
   tmux_ capture-pane -p -t "$1" >&2 || true
-  exit 1
-}
-
-# Waits until the receiver holds port 8007.
-await_port() {
-  for _ in $(seq 500); do
-    port_held && return 0
-    sleep 0.01
-  done
-  echo "timed out waiting for textcatch to bind port 8007" >&2
   exit 1
 }
 
@@ -161,7 +143,7 @@ if [ -z "$(tmux_ list-clients 2>/dev/null)" ]; then
 fi
 
 await "$receiver" "Waiting for message"
-await_port
+await_message_port held "textcatch to bind port 8007"
 await "$sender" "Type a"
 sleep 1.5
 message="hello from the other console"

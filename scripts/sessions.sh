@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/message-port.sh
 require_packages "${DEMO_PACKAGES[@]}"
 cmake --workflow --preset release >/dev/null
 
@@ -22,16 +23,6 @@ await() {
   exit 1
 }
 
-# Waits until a receiver holds UDP port 8007 (1F47 in the kernel's table).
-await_port() {
-  for _ in $(seq 500); do
-    grep -q ':1F47 ' /proc/net/udp && return 0
-    sleep 0.01
-  done
-  echo "timed out waiting for a receiver on port 8007" >&2
-  exit 1
-}
-
 # screen SESSION: the pane as it shows, without the empty lines below it.
 screen() { tmux_ capture-pane -p -t "$1" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
@@ -43,7 +34,7 @@ pair() {
   tmux_ new-session -d -s receiver -x 80 -y 24 "build/release/$receiver" \; \
         new-session -d -s sender -x 80 -y 24 "build/release/$sender"
   await receiver "Waiting for message"
-  await_port
+  await_message_port held "a receiver on port 8007"
   while [ $# -gt 0 ]; do
     await sender "$1"
     tmux_ send-keys -t sender -l "$2" \; send-keys -t sender Enter
