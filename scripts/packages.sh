@@ -1,5 +1,6 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
-# Sourced by demo.sh, demo-picture.sh, package.sh, check.sh and .ci/run.
+# Sourced by demo.sh, demo-picture.sh, sessions.sh, package.sh, fuzz.sh,
+# check.sh, bench/run.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
 # The demo's picture: a recording, and the renderer installed with npm.
