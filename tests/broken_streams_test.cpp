@@ -4,7 +4,6 @@
 // datagram is lost or made up.
 #include <chrono>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include <fcntl.h>
@@ -19,19 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using BrokenStreams = MessagePortTest;
 
-struct FullOutputCase {
-    const char* name;
+struct FullOutputCase : NamedCase<FullOutputCase> {
     Command program;
     bool receiver;
     std::string input;     // a sender's entries
     std::string datagram;  // what crosses the port either way
     std::string errors;
 };
-
-void PrintTo(const FullOutputCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class OutputToAFullDevice : public MessagePortTest, public ::testing::WithParamInterface<FullOutputCase> {};
 
@@ -60,21 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         FullOutputCase{"Cardcatch", Program("cardcatch"), true, "", "Ann",
                        "cardcatch: the message that arrived could not be shown: "
                        "cannot write to standard output: No space left on device\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
-struct UnreadableCase {
-    const char* name;
+struct UnreadableCase : NamedCase<UnreadableCase> {
     Command program;
     const char* path;
     int flags;
     std::string output;
     std::string errorsStart;
 };
-
-void PrintTo(const UnreadableCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UnreadableInput : public MessagePortTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -103,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
                        SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
                        "carddrop: cannot read standard input: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Standard input opened without blocking, with the line not typed yet, is
 // waited for as a blocking one would be.

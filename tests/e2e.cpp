@@ -53,11 +53,6 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
     return run.outcome;
 }
 
-void PrintTo(const ReceiverCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 void ExpectReceiverRun(const Command& program, const ReceiverCase& c)
 {
     const Outcome outcome = RunReceiver({.command = program}, c.datagram);

@@ -54,6 +54,30 @@ inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(
 // tested platform writes it: each line feed becomes LINE_BREAK.
 std::string Console(const std::string& text);
 
+// What every parameter case of the tests derives from, for its name: the
+// part of the test's name after the last slash (see CaseName), and what
+// GoogleTest prints for the case when a test of it fails. A case type
+// passes itself: GoogleTest calls PrintTo unqualified, and the friend
+// below is found through argument-dependent lookup in the case type's
+// base, even where the case type sits in a file's anonymous namespace,
+// and is taken before GoogleTest's own PrintTo, which would dump the
+// case's bytes. The constructor lets a case's initialiser begin with the
+// name alone, without braces of its own.
+template <typename Case>
+struct NamedCase {
+    const char* name;
+    NamedCase(const char* caseName) : name(caseName) {}
+
+    friend void PrintTo(const Case& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+};
+
+// The name generator of INSTANTIATE_TEST_SUITE_P for every case type: each
+// instance is named by its case's name. An object, as the macro takes it.
+inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+
 inline const std::string SENDER_BANNER =
     "Local Inter-Process Communication (sender side)\n"
     "This program waits for the user to type a message, and\n"
@@ -110,14 +134,11 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
 
 // A receiver's case: the datagram it is sent, what it must show after the
 // waiting line (up to the closing lines) and the status it must end with.
-struct ReceiverCase {
-    const char* name;
+struct ReceiverCase : NamedCase<ReceiverCase> {
     std::string datagram;
     std::string shown;
     int exitStatus;
 };
-
-void PrintTo(const ReceiverCase& c, std::ostream* os);
 
 // Runs the receiver on the case's datagram and checks its whole console
 // output, that it writes nothing to standard error, and its status.

@@ -1,6 +1,5 @@
 // The paths on which the sockets library, the socket or the port fails, run
 // through each program's real output.
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,17 +21,11 @@ namespace {
 
 using FailurePaths = MessagePortTest;
 
-struct ProgramCase {
-    const char* name;
+struct ProgramCase : NamedCase<ProgramCase> {
     Command program;
     std::string input;
     std::string before;  // what the program prints before the sockets library starts
 };
-
-void PrintTo(const ProgramCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // The test builds of the programs whose sockets library does not start.
 const ProgramCase NOT_STARTING[] = {
@@ -58,7 +51,7 @@ TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::ValuesIn(NOT_STARTING),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // With standard error closed and no descriptor free beside the standard
 // streams, the socket cannot be created: the kernel would hand out
@@ -94,7 +87,7 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // In a network whose loopback interface has never been up, a send to
 // 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
@@ -124,18 +117,12 @@ TEST_P(SendFails, SaysWhyAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
-struct HolderCase {
-    const char* name;
+struct HolderCase : NamedCase<HolderCase> {
     Command holder;  // the receiver that holds the port first
     Command second;  // the receiver started after it
 };
-
-void PrintTo(const HolderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class PortHeld : public MessagePortTest, public ::testing::WithParamInterface<HolderCase> {};
 
@@ -159,7 +146,7 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
                          ::testing::Values(HolderCase{"TextcatchAfterCardcatch", Program("cardcatch"), Program("textcatch")},
                                            HolderCase{"CardcatchAfterTextcatch", Program("textcatch"), Program("cardcatch")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
 {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -139,8 +138,7 @@ TEST_F(HostileInput, CarddropBinaryEntries)
     }
 }
 
-struct ClosedCase {
-    const char* name;
+struct ClosedCase : NamedCase<ClosedCase> {
     Command program;
     bool receiver;
     bool inputClosed;
@@ -152,11 +150,6 @@ struct ClosedCase {
     int exitStatus;
     bool errorsClosed = false;
 };
-
-void PrintTo(const ClosedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
 
@@ -215,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0, /*errorsClosed=*/true},
         ClosedCase{"CardcatchNoInputNoErrors", Program("cardcatch"), true, true, false, "", "Ann",
                    RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0, /*errorsClosed=*/true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 }  // namespace
 }  // namespace e2e

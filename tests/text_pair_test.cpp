@@ -1,6 +1,5 @@
 // textdrop and textcatch as processes, each against a peer socket of the
 // test, and against each other.
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,16 +13,10 @@ using TextPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-struct LineCase {
-    const char* name;
+struct LineCase : NamedCase<LineCase> {
     std::string input;    // standard input, to its end
     std::string payload;  // the one datagram that must arrive
 };
-
-void PrintTo(const LineCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class TextdropSends : public MessagePortTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -53,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
         LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
         LineCase{"LargestDatagram", std::string(65507, 'M') + "\n", std::string(65507, 'M')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 {
@@ -89,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
         ReceiverCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
         ReceiverCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
 {
