@@ -36,7 +36,7 @@ TEST_P(OutputToAFullDevice, IsReportedAndFails)
     const Outcome outcome =
         RunEitherSide({.command = c.program, .outputPath = "/dev/full"}, c.receiver, c.input, c.datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.errors, Console(c.errors));
+    EXPECT_EQ(outcome.errors, AsConsoleWrites(c.errors));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
@@ -73,7 +73,7 @@ TEST_P(UnreadableInput, SendsNothingAndFails)
     const Launch launch{.command = c.program, .inputPath = c.path, .inputFlags = c.flags};
     const SenderRun run = RunSender(launch, "");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(c.output));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(c.output));
     EXPECT_TRUE(run.outcome.errors.starts_with(c.errorsStart)) << run.outcome.errors;
     EXPECT_EQ(run.outcome.errors.find('\n'), run.outcome.errors.size() - 1) << "one line: " << run.outcome.errors;
     EXPECT_EQ(run.outcome.exitStatus, 1);
@@ -99,19 +99,19 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
 #endif
-    const harness::Descriptor port = harness::HoldMessagePort();
-    ASSERT_TRUE(port.valid());
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
     harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
-    ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
+    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(200ms));
     sender.Write("hel");
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.Write("lo\nx\n");
     ASSERT_TRUE(sender.Finish());
-    EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.errorsSoFar, "");
     EXPECT_EQ(sender.exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(port, DELIVERY), "hello");
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
 }
 
 // A line that never ends is read only as far as one datagram can carry and
@@ -123,10 +123,10 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
     const SenderRun run = RunSender(launch, "");
     [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
-#ifndef TESTED_THROUGH_LAUNCHER
+#ifndef TESTED_PROGRAMS_RUN_SLOWLY
     EXPECT_LT(took, 1s);
 #endif
 }

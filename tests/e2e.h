@@ -50,9 +50,9 @@ inline const Command& Program(std::string_view name)
 // have delivered; a datagram that never comes costs a test this much.
 inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(500);
 
-// The console output a test expects, written below with line feeds, as the
-// tested platform writes it: each line feed becomes LINE_BREAK.
-std::string Console(const std::string& text);
+// A console text written here with line feeds, as the tested platform's
+// console writes it: each line feed becomes LINE_BREAK.
+std::string AsConsoleWrites(const std::string& text);
 
 // What every parameter case of the tests derives from, for its name: the
 // part of the test's name after the last slash (see CaseName), and what

@@ -45,7 +45,7 @@ TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
     }
     const Outcome outcome = harness::RunToEnd({.command = GetParam().program}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(GetParam().before + START_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + START_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, CLEANUP_MARK);
     EXPECT_EQ(outcome.exitStatus, 1);
 }
@@ -71,7 +71,7 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "a Windows socket is no file descriptor, so no descriptor limit keeps it from being created";
 #endif
-#ifdef TESTED_UNDER_TOOL
+#ifdef TESTED_LAUNCHER_NEEDS_DESCRIPTORS
     GTEST_SKIP() << "the tool that launches the program needs more descriptors than this test leaves it";
 #endif
 #ifdef ADDRESS_SANITIZED
@@ -81,7 +81,7 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
     child.Write(GetParam().input);
     child.CloseInput();
     ASSERT_TRUE(child.Finish());
-    EXPECT_EQ(child.outputSoFar, Console(GetParam().before + NO_SOCKET_REASON + CLOSING));
+    EXPECT_EQ(child.outputSoFar, AsConsoleWrites(GetParam().before + NO_SOCKET_REASON + CLOSING));
     EXPECT_EQ(child.errorsSoFar, "");
     EXPECT_EQ(child.exitStatus, 1);
 }
@@ -111,7 +111,7 @@ TEST_P(SendFails, SaysWhyAndFails)
     const Outcome outcome =
         harness::RunToEnd({.command = GetParam().program, .unreachableNetwork = true}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(GetParam().before + SEND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + SEND_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, 1);
 }
@@ -133,7 +133,7 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 
     const Outcome second = harness::RunToEnd({.command = GetParam().second}, "x\n");
     ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
+    EXPECT_EQ(second.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(second.exitStatus, 1);
 
     // The first receiver still holds the port and takes the next datagram.
@@ -150,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
 
 TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
 {
-    const harness::Descriptor port = harness::HoldMessagePort();
-    ASSERT_TRUE(port.valid());
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
     const Outcome outcome = harness::RunToEnd({.command = Program("textcatch")}, "x\n");
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 

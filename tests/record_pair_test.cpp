@@ -44,7 +44,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 {
     const SenderRun run = RunSender({.command = Program("carddrop")}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(CarddropOutput(GetParam().prompts, "Message sent\n")));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(CarddropOutput(GetParam().prompts, "Message sent\n")));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 0);
     ASSERT_EQ(run.datagrams.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
     ASSERT_TRUE(harness::WaitForMessagePort());
     const Outcome sender = harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
     EXPECT_EQ(sender.exitStatus, 0);
 }
@@ -168,7 +168,7 @@ TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
 }
 
 }  // namespace

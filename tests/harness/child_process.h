@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 // How long any one wait of a test may last before it counts as a hang; a
 // launcher such as valgrind slows every program down many times.
-#ifdef TESTED_THROUGH_LAUNCHER
+#ifdef TESTED_PROGRAMS_RUN_SLOWLY
 inline constexpr std::chrono::milliseconds PATIENCE = 60s;
 #else
 inline constexpr std::chrono::milliseconds PATIENCE = 10s;
