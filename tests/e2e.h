@@ -54,18 +54,17 @@ inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(
 // console writes it: each line feed becomes LINE_BREAK.
 std::string AsConsoleWrites(const std::string& text);
 
-// What every parameter case of the tests derives from, for its name: the
-// part of the test's name after the last slash (see CaseName), and what
-// GoogleTest prints for the case when a test of it fails. A case type
-// passes itself: GoogleTest calls PrintTo unqualified, and the friend
-// below is found through argument-dependent lookup in the case type's
-// base, even where the case type sits in a file's anonymous namespace,
-// and is taken before GoogleTest's own PrintTo, which would dump the
-// case's bytes. The constructor lets a case's initialiser begin with the
-// name alone, without braces of its own.
+// The name of a parameter case. Each case type derives from it, passing
+// itself (struct LineCase : NamedCase<LineCase> {...}), and a case's
+// initialiser begins with the name. The name ends the test's name (see
+// CaseName) and is what GoogleTest shows for the case when a test of it
+// fails: GoogleTest finds the friend PrintTo below by argument-dependent
+// lookup through the case's base, for the case types in the files'
+// anonymous namespaces too, and takes it before its own, which dumps bytes.
 template <typename Case>
 struct NamedCase {
     const char* name;
+    // Not explicit, so that the bare name can begin a case's initialiser.
     NamedCase(const char* caseName) : name(caseName) {}
 
     friend void PrintTo(const Case& c, std::ostream* os)

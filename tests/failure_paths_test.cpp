@@ -40,7 +40,7 @@ class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> 
 TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 {
     if (GetParam().program.empty()) {
-        GTEST_SKIP() << "the failing start-up is linked over the POSIX layer's WSAStartup; "
+        GTEST_SKIP() << "the failing start-up is linked in place of the POSIX layer's; "
                         "a Windows build takes it from the system's ws2_32";
     }
     const Outcome outcome = harness::RunToEnd({.command = GetParam().program}, GetParam().input);
