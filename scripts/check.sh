@@ -15,10 +15,15 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${TEST_PACKAGES[@]}"
 
-# Each test process speaks UDP in a network namespace of its own where the
-# system gives one, so the suite runs in parallel beside any other program
-# or suite; where it gives none, the tests that use UDP port 8007 lock it
-# among themselves, and two suites must not run at the same time.
+# The builds below run one after another, and each runs its tests as many
+# at a time as there are cores (CTEST_PARALLEL_LEVEL, unless the caller sets
+# it). That is safe because each test process speaks UDP in a network
+# namespace of its own where the system gives one, apart from any other
+# program or suite. Where it gives none, the tests that use UDP port 8007
+# take turns under a CTest lock, which holds within one run only: a second
+# suite run at the same time, or any other program on the port, makes them
+# fail, naming what holds it. The tests of programs under Wine take turns in
+# any case, since the Wine server creates all their sockets in one network.
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 rows=()

@@ -4,7 +4,6 @@
 // datagram is lost or made up.
 #include <chrono>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include <fcntl.h>
@@ -19,19 +18,13 @@ namespace {
 using namespace std::chrono_literals;
 using BrokenStreams = MessagePortTest;
 
-struct FullOutputCase {
-    const char* name;
+struct FullOutputCase : NamedCase<FullOutputCase> {
     Command program;
     bool receiver;
     std::string input;     // a sender's entries
     std::string datagram;  // what crosses the port either way
     std::string errors;
 };
-
-void PrintTo(const FullOutputCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class OutputToAFullDevice : public MessagePortTest, public ::testing::WithParamInterface<FullOutputCase> {};
 
@@ -43,7 +36,7 @@ TEST_P(OutputToAFullDevice, IsReportedAndFails)
     const Outcome outcome =
         RunEitherSide({.command = c.program, .outputPath = "/dev/full"}, c.receiver, c.input, c.datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.errors, Console(c.errors));
+    EXPECT_EQ(outcome.errors, AsConsoleWrites(c.errors));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
@@ -60,21 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         FullOutputCase{"Cardcatch", Program("cardcatch"), true, "", "Ann",
                        "cardcatch: the message that arrived could not be shown: "
                        "cannot write to standard output: No space left on device\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
-struct UnreadableCase {
-    const char* name;
+struct UnreadableCase : NamedCase<UnreadableCase> {
     Command program;
     const char* path;
     int flags;
     std::string output;
     std::string errorsStart;
 };
-
-void PrintTo(const UnreadableCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UnreadableInput : public MessagePortTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -86,7 +73,7 @@ TEST_P(UnreadableInput, SendsNothingAndFails)
     const Launch launch{.command = c.program, .inputPath = c.path, .inputFlags = c.flags};
     const SenderRun run = RunSender(launch, "");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(c.output));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(c.output));
     EXPECT_TRUE(run.outcome.errors.starts_with(c.errorsStart)) << run.outcome.errors;
     EXPECT_EQ(run.outcome.errors.find('\n'), run.outcome.errors.size() - 1) << "one line: " << run.outcome.errors;
     EXPECT_EQ(run.outcome.exitStatus, 1);
@@ -103,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
                        SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
                        "carddrop: cannot read standard input: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Standard input opened without blocking, with the line not typed yet, is
 // waited for as a blocking one would be.
@@ -112,19 +99,19 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
 #endif
-    const harness::Descriptor port = harness::HoldMessagePort();
-    ASSERT_TRUE(port.valid());
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
     harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
-    ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
+    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(200ms));
     sender.Write("hel");
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.Write("lo\nx\n");
     ASSERT_TRUE(sender.Finish());
-    EXPECT_EQ(sender.outputSoFar, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.errorsSoFar, "");
     EXPECT_EQ(sender.exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(port, DELIVERY), "hello");
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
 }
 
 // A line that never ends is read only as far as one datagram can carry and
@@ -136,10 +123,10 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
     const SenderRun run = RunSender(launch, "");
     [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
-#ifndef TESTED_THROUGH_LAUNCHER
+#ifndef TESTED_PROGRAMS_RUN_SLOWLY
     EXPECT_LT(took, 1s);
 #endif
 }

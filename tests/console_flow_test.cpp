@@ -24,7 +24,7 @@ protected:
     {
         MessagePortTest::SetUp();
         program.Write("the line\n");
-        ASSERT_TRUE(program.ReadOutputUntil(Console("(press a key to continue)\n")));
+        ASSERT_TRUE(program.ReadOutputUntil(AsConsoleWrites("(press a key to continue)\n")));
     }
 };
 
@@ -61,10 +61,10 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 {
     for (const char* receiverProgram : {"textcatch", "cardcatch"}) {
         harness::ChildProcess receiver({.command = Program(receiverProgram)});
-        ASSERT_TRUE(receiver.ReadOutputUntil(Console(RECEIVER_BANNER + WAITING))) << receiverProgram;
+        ASSERT_TRUE(receiver.ReadOutputUntil(AsConsoleWrites(RECEIVER_BANNER + WAITING))) << receiverProgram;
         ASSERT_TRUE(harness::WaitForMessagePort());
         EXPECT_TRUE(receiver.StillRunningAfter(100ms));
-        EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING));
+        EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING));
         harness::SendToMessagePort("");
         receiver.Write("x\n");
         ASSERT_TRUE(receiver.Finish());
@@ -74,7 +74,7 @@ TEST_F(ConsoleFlow, WaitingLineShowsWhileTheReceiverBlocks)
 TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 {
     harness::ChildProcess sender({.command = Program("textdrop")});
-    ASSERT_TRUE(sender.ReadOutputUntil(Console(SENDER_BANNER + TEXT_PROMPT)));
+    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.CloseInput();
     ASSERT_TRUE(sender.Finish());
@@ -89,7 +89,7 @@ TEST_F(ConsoleFlow, ReceiverAtTheClosingPauseHasGivenThePortBack)
         harness::ChildProcess receiver({.command = Program(receiverProgram)});
         ASSERT_TRUE(harness::WaitForMessagePort()) << receiverProgram;
         harness::SendToMessagePort("");
-        ASSERT_TRUE(receiver.ReadOutputUntil(Console(CLOSING))) << receiverProgram;
+        ASSERT_TRUE(receiver.ReadOutputUntil(AsConsoleWrites(CLOSING))) << receiverProgram;
         EXPECT_TRUE(harness::HoldMessagePort().valid()) << receiverProgram << " still holds port 8007";
         EXPECT_TRUE(receiver.StillRunningAfter(50ms)) << receiverProgram;
         receiver.Write("x\n");
@@ -112,7 +112,7 @@ TEST_F(ConsoleFlow, ReceiveOutlastsSignalsTheProgramDoesNotHandle)
     EXPECT_TRUE(receiver.StillRunningAfter(200ms));
     harness::SendToMessagePort("after the signals");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   after the signals\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   after the signals\n" + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
 }
 

@@ -2,7 +2,7 @@
 
 namespace e2e {
 
-std::string Console(const std::string& text)
+std::string AsConsoleWrites(const std::string& text)
 {
     std::string written;
     for (const char byte : text) {
@@ -18,15 +18,15 @@ std::string Console(const std::string& text)
 SenderRun RunSender(const Launch& launch, const std::string& input)
 {
     SenderRun run;
-    const harness::Descriptor port = harness::HoldMessagePort();
-    EXPECT_TRUE(port.valid()) << harness::MessagePortHolders();
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    EXPECT_TRUE(messagePortSocket.valid()) << harness::MessagePortHolders();
     run.outcome = harness::RunToEnd(launch, input);
-    if (!port.valid()) {
+    if (!messagePortSocket.valid()) {
         return run;
     }
     // The sender has ended; what it sent is on its way or already queued, so
     // the first datagram gets a moment to arrive and any further one none.
-    for (auto wait = DELIVERY; auto datagram = harness::NextDatagram(port, wait); wait = {}) {
+    for (auto wait = DELIVERY; auto datagram = harness::NextDatagram(messagePortSocket, wait); wait = {}) {
         run.datagrams.push_back(*datagram);
     }
     return run;
@@ -53,16 +53,11 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
     return run.outcome;
 }
 
-void PrintTo(const ReceiverCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 void ExpectReceiverRun(const Command& program, const ReceiverCase& c)
 {
     const Outcome outcome = RunReceiver({.command = program}, c.datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 }

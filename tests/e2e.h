@@ -50,9 +50,32 @@ inline const Command& Program(std::string_view name)
 // have delivered; a datagram that never comes costs a test this much.
 inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(500);
 
-// The console output a test expects, written below with line feeds, as the
-// tested platform writes it: each line feed becomes LINE_BREAK.
-std::string Console(const std::string& text);
+// A console text written here with line feeds, as the tested platform's
+// console writes it: each line feed becomes LINE_BREAK.
+std::string AsConsoleWrites(const std::string& text);
+
+// The name of a parameter case. Each case type derives from it, passing
+// itself (struct LineCase : NamedCase<LineCase> {...}), and a case's
+// initialiser begins with the name. The name ends the test's name (see
+// CaseName) and is what GoogleTest shows for the case when a test of it
+// fails: GoogleTest finds the friend PrintTo below by argument-dependent
+// lookup through the case's base, for the case types in the files'
+// anonymous namespaces too, and takes it before its own, which dumps bytes.
+template <typename Case>
+struct NamedCase {
+    const char* name;
+    // Not explicit, so that the bare name can begin a case's initialiser.
+    NamedCase(const char* caseName) : name(caseName) {}
+
+    friend void PrintTo(const Case& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+};
+
+// The name generator of INSTANTIATE_TEST_SUITE_P for every case type: each
+// instance is named by its case's name. An object, as the macro takes it.
+inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 inline const std::string SENDER_BANNER =
     "Local Inter-Process Communication (sender side)\n"
@@ -110,14 +133,11 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
 
 // A receiver's case: the datagram it is sent, what it must show after the
 // waiting line (up to the closing lines) and the status it must end with.
-struct ReceiverCase {
-    const char* name;
+struct ReceiverCase : NamedCase<ReceiverCase> {
     std::string datagram;
     std::string shown;
     int exitStatus;
 };
-
-void PrintTo(const ReceiverCase& c, std::ostream* os);
 
 // Runs the receiver on the case's datagram and checks its whole console
 // output, that it writes nothing to standard error, and its status.

@@ -1,6 +1,5 @@
 // The paths on which the sockets library, the socket or the port fails, run
 // through each program's real output.
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,17 +21,11 @@ namespace {
 
 using FailurePaths = MessagePortTest;
 
-struct ProgramCase {
-    const char* name;
+struct ProgramCase : NamedCase<ProgramCase> {
     Command program;
     std::string input;
     std::string before;  // what the program prints before the sockets library starts
 };
-
-void PrintTo(const ProgramCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // The test builds of the programs whose sockets library does not start.
 const ProgramCase NOT_STARTING[] = {
@@ -47,18 +40,18 @@ class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> 
 TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 {
     if (GetParam().program.empty()) {
-        GTEST_SKIP() << "the failing start-up is linked over the POSIX layer's WSAStartup; "
+        GTEST_SKIP() << "the failing start-up is linked in place of the POSIX layer's; "
                         "a Windows build takes it from the system's ws2_32";
     }
     const Outcome outcome = harness::RunToEnd({.command = GetParam().program}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(GetParam().before + START_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + START_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, CLEANUP_MARK);
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::ValuesIn(NOT_STARTING),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // With standard error closed and no descriptor free beside the standard
 // streams, the socket cannot be created: the kernel would hand out
@@ -78,7 +71,7 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "a Windows socket is no file descriptor, so no descriptor limit keeps it from being created";
 #endif
-#ifdef TESTED_UNDER_TOOL
+#ifdef TESTED_LAUNCHER_NEEDS_DESCRIPTORS
     GTEST_SKIP() << "the tool that launches the program needs more descriptors than this test leaves it";
 #endif
 #ifdef ADDRESS_SANITIZED
@@ -88,13 +81,13 @@ TEST_P(SocketNotCreated, SaysWhyAndFails)
     child.Write(GetParam().input);
     child.CloseInput();
     ASSERT_TRUE(child.Finish());
-    EXPECT_EQ(child.outputSoFar, Console(GetParam().before + NO_SOCKET_REASON + CLOSING));
+    EXPECT_EQ(child.outputSoFar, AsConsoleWrites(GetParam().before + NO_SOCKET_REASON + CLOSING));
     EXPECT_EQ(child.errorsSoFar, "");
     EXPECT_EQ(child.exitStatus, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 // In a network whose loopback interface has never been up, a send to
 // 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
@@ -118,24 +111,18 @@ TEST_P(SendFails, SaysWhyAndFails)
     const Outcome outcome =
         harness::RunToEnd({.command = GetParam().program, .unreachableNetwork = true}, GetParam().input);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(GetParam().before + SEND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + SEND_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
-struct HolderCase {
-    const char* name;
+struct HolderCase : NamedCase<HolderCase> {
     Command holder;  // the receiver that holds the port first
     Command second;  // the receiver started after it
 };
-
-void PrintTo(const HolderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class PortHeld : public MessagePortTest, public ::testing::WithParamInterface<HolderCase> {};
 
@@ -146,7 +133,7 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 
     const Outcome second = harness::RunToEnd({.command = GetParam().second}, "x\n");
     ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
+    EXPECT_EQ(second.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(second.exitStatus, 1);
 
     // The first receiver still holds the port and takes the next datagram.
@@ -159,15 +146,15 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
 INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
                          ::testing::Values(HolderCase{"TextcatchAfterCardcatch", Program("cardcatch"), Program("textcatch")},
                                            HolderCase{"CardcatchAfterTextcatch", Program("textcatch"), Program("cardcatch")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
 {
-    const harness::Descriptor port = harness::HoldMessagePort();
-    ASSERT_TRUE(port.valid());
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
     const Outcome outcome = harness::RunToEnd({.command = Program("textcatch")}, "x\n");
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + BIND_FAILED + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -91,7 +90,7 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 {
     const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(10'000'000, 'x') + "\n");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
@@ -111,7 +110,7 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
         SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
         const SenderRun run = RunSender({.command = Program("carddrop")}, input.substr(0, end));
         ASSERT_TRUE(run.outcome.finished);
-        EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + RECORD_PROMPTS_HEAD +
+        EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD +
                                           RECORD_PROMPTS + "Message sent\n" +
                                           CLOSING));
         EXPECT_EQ(run.outcome.exitStatus, 0);
@@ -139,8 +138,7 @@ TEST_F(HostileInput, CarddropBinaryEntries)
     }
 }
 
-struct ClosedCase {
-    const char* name;
+struct ClosedCase : NamedCase<ClosedCase> {
     Command program;
     bool receiver;
     bool inputClosed;
@@ -152,11 +150,6 @@ struct ClosedCase {
     int exitStatus;
     bool errorsClosed = false;
 };
-
-void PrintTo(const ClosedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
 
@@ -173,8 +166,8 @@ TEST_P(ClosedStreams, FailOnlyWhereTheStreamIsNeeded)
         .command = c.program, .inputClosed = c.inputClosed, .outputClosed = c.outputClosed, .errorsClosed = c.errorsClosed};
     const Outcome outcome = RunEitherSide(launch, c.receiver, c.input, c.datagram);
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(c.outputClosed ? "" : c.output));
-    EXPECT_EQ(outcome.errors, Console(c.errors));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(c.outputClosed ? "" : c.output));
+    EXPECT_EQ(outcome.errors, AsConsoleWrites(c.errors));
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
 }
 
@@ -215,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                    RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0, /*errorsClosed=*/true},
         ClosedCase{"CardcatchNoInputNoErrors", Program("cardcatch"), true, true, false, "", "Ann",
                    RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0, /*errorsClosed=*/true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 }  // namespace
 }  // namespace e2e

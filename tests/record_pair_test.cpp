@@ -1,7 +1,6 @@
 // carddrop and cardcatch as processes, each against a peer socket of the
 // test, and against each other and the text pair.
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,17 +32,11 @@ TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
     EXPECT_EQ(Image("", -12, "").substr(20, 4), "\xf4\xff\xff\xff");
 }
 
-struct EntriesCase {
-    const char* name;
+struct EntriesCase : NamedCase<EntriesCase> {
     std::string input;
     std::string image;
     std::string prompts;  // the prompt lines as they show without a console echo
 };
-
-void PrintTo(const EntriesCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CarddropSends : public MessagePortTest, public ::testing::WithParamInterface<EntriesCase> {};
 
@@ -51,7 +44,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 {
     const SenderRun run = RunSender({.command = Program("carddrop")}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(CarddropOutput(GetParam().prompts, "Message sent\n")));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(CarddropOutput(GetParam().prompts, "Message sent\n")));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 0);
     ASSERT_EQ(run.datagrams.size(), 1u);
@@ -123,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Image(std::string(19, 'N'), 42, "1 Main St"),
                     "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
                     "Customer address:\tCustomer age:\t\t\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
 
@@ -152,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A line from textdrop, taken as an image.
         ReceiverCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
         ReceiverCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
 {
@@ -162,7 +155,7 @@ TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
     ASSERT_TRUE(harness::WaitForMessagePort());
     const Outcome sender = harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
     EXPECT_EQ(sender.exitStatus, 0);
 }
@@ -175,7 +168,7 @@ TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
 }
 
 }  // namespace

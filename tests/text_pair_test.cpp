@@ -1,6 +1,5 @@
 // textdrop and textcatch as processes, each against a peer socket of the
 // test, and against each other.
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,16 +13,10 @@ using TextPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-struct LineCase {
-    const char* name;
+struct LineCase : NamedCase<LineCase> {
     std::string input;    // standard input, to its end
     std::string payload;  // the one datagram that must arrive
 };
-
-void PrintTo(const LineCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class TextdropSends : public MessagePortTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -31,7 +24,7 @@ TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
 {
     const SenderRun run = RunSender({.command = Program("textdrop")}, GetParam().input);
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(run.outcome.errors, "");
     EXPECT_EQ(run.outcome.exitStatus, 0);
     ASSERT_EQ(run.datagrams.size(), 1u);
@@ -53,13 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
         LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
         LineCase{"LargestDatagram", std::string(65507, 'M') + "\n", std::string(65507, 'M')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
 {
     const Outcome outcome = harness::RunToEnd({.command = Program("textdrop")}, "nobody listens\n");
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
@@ -67,7 +60,7 @@ TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
 {
     const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(65508, 'M') + "\n");
     ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, Console(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
     EXPECT_EQ(run.outcome.exitStatus, 1);
     EXPECT_TRUE(run.datagrams.empty());
 }
@@ -89,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
         ReceiverCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
         ReceiverCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
 {
@@ -99,7 +92,7 @@ TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
     ASSERT_TRUE(harness::WaitForMessagePort());
     const Outcome sender = harness::RunToEnd({.command = Program("textdrop")}, "  from one console to the other\t\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
     EXPECT_EQ(receiver.exitStatus, 0);
     EXPECT_EQ(sender.exitStatus, 0);
 }
@@ -109,11 +102,11 @@ TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
     harness::ChildProcess receiver({.command = Program("textcatch")});
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::SendToMessagePort("first");
-    ASSERT_TRUE(receiver.ReadOutputUntil(Console("(press a key to continue)\n")));
+    ASSERT_TRUE(receiver.ReadOutputUntil(AsConsoleWrites("(press a key to continue)\n")));
     harness::SendToMessagePort("second");
     receiver.Write("x\n");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   first\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   first\n" + CLOSING));
 }
 
 // The receiver listens on the loopback address only: a datagram sent to
@@ -127,7 +120,7 @@ TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
     harness::SendToMessagePort("to another address", "127.0.0.2");
     harness::SendToMessagePort("to the loopback address");
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, Console(RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING));
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ bool Reap(ChildProcess& child, bool wait)
 
 // The file that execv runs for a command's first word: the word itself when
 // it holds a slash, else the first executable file of that name in a folder
-// of PATH, as execvp would search. The search happens before fork, so that
-// the child calls nothing but async-signal-safe functions.
+// of PATH, as execvp would search. The search happens before fork, as all
+// that allocates does: the child only makes system calls (see the
+// constructor).
 std::string Executable(const std::string& word)
 {
     if (word.find('/') != std::string::npos) {
@@ -195,9 +196,16 @@ ChildProcess::ChildProcess(const Launch& launch)
     MakePipe(status);
     pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec: the test
-        // process may hold locks of other threads (the C library's, for
-        // instance) that no thread of the child would ever release.
+        // From fork to exec the child makes system calls alone (fcntl,
+        // open, dup2, close, setrlimit, unshare, execv, write, _exit), on
+        // what was made before fork: it allocates nothing and takes no lock.
+        // Each of them but unshare, which is Linux's own, is on POSIX's list
+        // of async-signal-safe functions. The end-to-end tests start no
+        // thread, so no lock can be held by a thread that fork left behind;
+        // keeping to system calls all the same means that a test which
+        // starts one cannot make a child hang before its program runs. A
+        // failed step ends through _exit, which neither flushes the test
+        // process's output buffers a second time nor runs its exit handlers.
         if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
             FailStart(status[1], 4);
         }

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 // How long any one wait of a test may last before it counts as a hang; a
 // launcher such as valgrind slows every program down many times.
-#ifdef TESTED_THROUGH_LAUNCHER
+#ifdef TESTED_PROGRAMS_RUN_SLOWLY
 inline constexpr std::chrono::milliseconds PATIENCE = 60s;
 #else
 inline constexpr std::chrono::milliseconds PATIENCE = 10s;
@@ -73,9 +73,12 @@ struct ChildProcess {
     // True when the process is still running after the given time.
     bool StillRunningAfter(std::chrono::milliseconds time);
 
-    // Reads all output until both pipes end and the process is reaped; false
-    // when that takes longer than PATIENCE. A program still running then is
-    // killed when the object is destroyed.
+    // Reads its standard output and standard error until both pipes end,
+    // then reaps the process once it has ended, all within one PATIENCE from
+    // the call. Its standard input is left as it is: a program that waits
+    // for more input is not ended here. False when PATIENCE runs out first;
+    // the program, still running or not yet reaped, is then killed and
+    // reaped when the object is destroyed.
     bool Finish();
 };
 

@@ -88,20 +88,21 @@ std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder)
 
 Descriptor HoldMessagePort()
 {
-    Descriptor port = UdpSocket();
+    Descriptor messagePortSocket = UdpSocket();
     const sockaddr_in where = MessagePortAt("127.0.0.1");
-    if (port.valid() && bind(port.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+    if (messagePortSocket.valid() &&
+        bind(messagePortSocket.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
         if (errno != EADDRINUSE) {
             ADD_FAILURE() << "bind to port 8007: " << std::strerror(errno);
         }
         return Descriptor();
     }
-    return port;
+    return messagePortSocket;
 }
 
-std::optional<std::string> NextDatagram(const Descriptor& port, std::chrono::milliseconds wait)
+std::optional<std::string> NextDatagram(const Descriptor& boundSocket, std::chrono::milliseconds wait)
 {
-    pollfd wanted{port.get(), POLLIN, 0};
+    pollfd wanted{boundSocket.get(), POLLIN, 0};
     const int ready = poll(&wanted, 1, static_cast<int>(wait.count()));
     if (ready < 0) {
         ADD_FAILURE() << "poll on port 8007: " << std::strerror(errno);
@@ -110,7 +111,7 @@ std::optional<std::string> NextDatagram(const Descriptor& port, std::chrono::mil
         return std::nullopt;
     }
     std::string datagram(65536, '\0');
-    const ssize_t length = recv(port.get(), datagram.data(), datagram.size(), 0);
+    const ssize_t length = recv(boundSocket.get(), datagram.data(), datagram.size(), 0);
     if (length < 0) {
         ADD_FAILURE() << "recv on port 8007: " << std::strerror(errno);
         return std::nullopt;

@@ -18,7 +18,7 @@ Descriptor HoldMessagePort();
 
 // The next datagram on a bound socket, whole whatever its length, or nothing
 // when none arrives within the wait.
-std::optional<std::string> NextDatagram(const Descriptor& port, std::chrono::milliseconds wait);
+std::optional<std::string> NextDatagram(const Descriptor& boundSocket, std::chrono::milliseconds wait);
 
 // Sends bytes as one datagram to port 8007 of the given IPv4 address.
 void SendToMessagePort(const std::string& bytes, const char* address = "127.0.0.1");
