@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "console_platform.h"
+#include "terminal_text.h"
 
 std::string inputLine;
 
@@ -27,8 +28,10 @@ int outputError = 0;
 // fails says that it is the arrived message that could not be shown.
 bool receivedTextWritten = false;
 
-// Whether received text is shown escaped, standard output being a terminal.
+// Whether received text is shown escaped, standard output being a terminal,
+// and the character set that terminal reads.
 bool escapeControlBytes = false;
+TerminalCharset terminalCharset = UTF8_TERMINAL;
 
 // Notes the reason of the first failed write; a failed stream writes
 // nothing more, so the reason is still that of the write that failed.
@@ -37,6 +40,18 @@ void CheckOutput()
     if (!std::cout && outputError == 0) {
         outputError = errno != 0 ? errno : EIO;
     }
+}
+
+// Reports on standard error the first write to standard output that
+// failed, if one did; true when it did.
+bool ReportOutputFailure()
+{
+    if (outputError == 0) {
+        return false;
+    }
+    std::cerr << programName << ": " << (receivedTextWritten ? "the message that arrived could not be shown: " : "")
+              << "cannot write to standard output: " << std::strerror(outputError) << std::endl;
+    return true;
 }
 
 // A read of standard input has failed. Standard input opened without
@@ -55,7 +70,7 @@ void OnReadError()
 }
 
 // How a read of a piece of a line ended.
-enum ChunkEnd { LINE_FEED, INPUT_END, CHUNK_FULL };
+enum ChunkEnd { LINE_FEED, INPUT_END, PIECE_TAKEN };
 
 // The piece of a line that one read takes: at most 2 KiB, which the C
 // library fills and copies with vector instructions (larger pieces it hands
@@ -96,9 +111,18 @@ ChunkEnd ReadChunk(std::size_t room, std::size_t& taken)
             if (taken == 0) {
                 continue;
             }
-            return CHUNK_FULL;  // what came before the wait; the line goes on
+            return PIECE_TAKEN;  // what came before the wait; the line goes on
         }
-        return std::feof(stdin) ? INPUT_END : CHUNK_FULL;
+        return std::feof(stdin) ? INPUT_END : PIECE_TAKEN;
+    }
+}
+
+// Drops the carriage return of a line that ended in CR LF, where the C
+// library leaves it in the line.
+void DropCarriageReturn()
+{
+    if (LINE_READ_SEES_CARRIAGE_RETURN && !inputLine.empty() && inputLine.back() == '\r') {
+        inputLine.pop_back();
     }
 }
 
@@ -109,60 +133,40 @@ void MarkInputEnded(bool nothingTaken)
     std::cin.setstate(nothingTaken ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
 }
 
+// Whether the next byte of standard input is a line feed, which is then
+// taken; any other byte is left unread.
+bool LineFeedFollows()
+{
+    std::size_t taken;
+    switch (ReadChunk(2, taken)) {
+    case LINE_FEED:
+        return true;
+    case INPUT_END:
+        MarkInputEnded(false);
+        return false;
+    case PIECE_TAKEN:
+        break;
+    }
+    std::ungetc(static_cast<unsigned char>(lineChunk[0]), stdin);
+    return false;
+}
+
 // The closing pause: one character other than white space, read as
 // formatted input. Enter alone or a line of blanks does not end it; the end
-// of input, an earlier failed read or a read error ends it at once.
+// of input or an earlier failed read ends it at once, and so does a read
+// error: the run's status stays as it is. Standard input opened without
+// blocking, with nothing to read yet, is waited for.
 void WaitForKey()
 {
     char key;
-    std::cin >> key;
-}
-
-// Writes one byte of received text to a terminal: as it is, or a control
-// byte in the caret form that cat -v and less use.
-void PutForTerminal(unsigned char byte)
-{
-    if (byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7f) || byte >= 0xa0) {
-        std::cout.put(static_cast<char>(byte));
-    } else if (byte == 0x7f) {
-        std::cout << "^?";
-    } else if (byte < 0x20) {
-        std::cout << '^' << static_cast<char>(byte + 0x40);
-    } else {
-        std::cout << "M-^" << static_cast<char>(byte - 0x80 + 0x40);
-    }
-}
-
-// The length of the valid UTF-8 character of two to four bytes that starts
-// text, or 0 when there is none. Its bytes 0x80 to 0x9F are then part of a
-// character, not C1 controls. The C1 controls themselves, U+0080 to U+009F,
-// count as no character to show.
-std::size_t Utf8CharacterLength(const unsigned char* text, std::size_t left)
-{
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        low = lead == 0xc2 ? 0xa0 : 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;   // no overlong forms
-        high = lead == 0xed ? 0x9f : 0xbf;  // no surrogates
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;  // nothing above U+10FFFF
-    }
-    if (length == 0 || length > left || text[1] < low || text[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (text[i] < 0x80 || text[i] > 0xbf) {
-            return 0;
+    while (!(std::cin >> key) && std::ferror(stdin)) {
+        const int reason = errno;
+        if ((reason != EAGAIN && reason != EWOULDBLOCK) || !WaitForInput()) {
+            return;
         }
+        std::clearerr(stdin);
+        std::cin.clear();
     }
-    return length;
 }
 
 }  // namespace
@@ -171,6 +175,9 @@ void StartConsole(const char* name)
 {
     programName = name;
     escapeControlBytes = OutputIsTerminal();
+    if (escapeControlBytes) {
+        terminalCharset = TerminalCharsetOfOutput();
+    }
 }
 
 void Print(std::string_view text)
@@ -220,67 +227,56 @@ bool ReadLine(std::size_t limit)
         return true;
     }
     for (;;) {
-        const std::size_t room = std::min(sizeof lineChunk, limit - inputLine.size() + 1);
+        // One byte past the limit: a carriage return there may still be
+        // part of the line's end, and any other byte shows the line longer.
+        const std::size_t room = std::min(sizeof lineChunk, limit + 1 - inputLine.size() + 1);
         std::size_t taken;
         const ChunkEnd end = ReadChunk(room, taken);
         if (end == LINE_FEED) {
             // The line feed is not part of the line.
             inputLine.append(lineChunk, taken - 1);
-            if (LINE_READ_SEES_CARRIAGE_RETURN && !inputLine.empty() && inputLine.back() == '\r') {
-                inputLine.pop_back();
-            }
+            DropCarriageReturn();
             return true;
         }
         inputLine.append(lineChunk, taken);
         if (end == INPUT_END) {
             MarkInputEnded(inputLine.empty());
-            return true;
+            return inputLine.size() <= limit;
         }
-        if (inputLine.size() == limit) {
+        if (inputLine.size() > limit) {
+            if (inputLine.back() == '\r' && LineFeedFollows()) {
+                DropCarriageReturn();
+                return true;
+            }
             return false;
         }
         // A long line: room for all of it at once, so that it grows
         // without being copied again.
-        inputLine.reserve(limit);
-    }
-}
-
-void SkipRestOfLine()
-{
-    std::size_t taken;
-    for (;;) {
-        const ChunkEnd end = ReadChunk(sizeof lineChunk, taken);
-        if (end == LINE_FEED) {
-            return;
-        }
-        if (end == INPUT_END) {
-            MarkInputEnded(false);
-            return;
-        }
+        inputLine.reserve(limit + 1);
     }
 }
 
 void PrintText(const char* bytes, std::size_t width)
 {
     receivedTextWritten = true;
-    const std::size_t length = std::find(bytes, bytes + width, '\0') - bytes;
-    if (!escapeControlBytes) {
-        std::cout.write(bytes, static_cast<std::streamsize>(length));
-        CheckOutput();
-        return;
-    }
-    const auto* const text = reinterpret_cast<const unsigned char*>(bytes);
-    for (std::size_t at = 0; at < length;) {
-        const std::size_t character = Utf8CharacterLength(text + at, length - at);
-        if (character > 0) {
-            std::cout.write(bytes + at, static_cast<std::streamsize>(character));
-            at += character;
-        } else {
-            PutForTerminal(text[at]);
-            ++at;
-        }
+    const std::string_view text(bytes, static_cast<std::size_t>(std::find(bytes, bytes + width, '\0') - bytes));
+    if (escapeControlBytes) {
+        const std::string shown = ShownOnTerminal(text, terminalCharset);
+        std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
+    } else {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     CheckOutput();
+}
+
+const char* ProgramName()
+{
+    return programName;
+}
+
+void EndAnswerAndExit()
+{
+    std::exit(ReportOutputFailure() ? EXIT_FAILURE : EXIT_SUCCESS);
 }
 
 void CloseConsoleAndExit(int exitStatus)
@@ -288,9 +284,7 @@ void CloseConsoleAndExit(int exitStatus)
     PrintLine("Socket closed");
     PrintLine();
     PrintLine("(press a key to continue)");
-    if (outputError != 0) {
-        std::cerr << programName << ": " << (receivedTextWritten ? "the message that arrived could not be shown: " : "")
-                  << "cannot write to standard output: " << std::strerror(outputError) << std::endl;
+    if (ReportOutputFailure()) {
         exitStatus = EXIT_FAILURE;
     }
     WaitForKey();

@@ -39,25 +39,31 @@ void PrintWaitingLine();
 
 // Reads one line of standard input into inputLine, as std::getline does,
 // except that a carriage return directly before the line feed is dropped
-// and that at most limit bytes are taken. Returns false when limit bytes
-// were taken before the line's end was seen: the rest of the line, if any,
-// is still unread. At the end of input inputLine holds what was read before
-// it, nothing when standard input had already ended. A read error ends the
-// run: its line on standard error, then the reason line on standard output,
-// and CloseConsoleAndExit with status 1.
+// and that a line is taken only to one byte past limit. Returns false when
+// the line, without its CR LF or line feed, is longer than limit: inputLine
+// then holds its first limit + 1 bytes, and the rest of the line is still
+// unread. At the end of input inputLine holds what was read before it,
+// nothing when standard input had already ended. A read error ends the run:
+// its line on standard error, then the reason line on standard output, and
+// CloseConsoleAndExit with status 1.
 bool ReadLine(std::size_t limit);
-
-// Reads and drops what ReadLine left unread of a line, up to its line feed.
-void SkipRestOfLine();
 
 // Writes the text that a field of received bytes holds: its bytes up to the
 // first zero byte, and never past its width. Through a pipe or into a file
-// every byte passes unchanged; on a terminal, control bytes other than line
-// feed and tab show as ^X (DEL as ^?, the C1 controls as M-^X), so that no
+// every byte passes unchanged; on a terminal the text is written as
+// ShownOnTerminal gives it for the terminal's character set, so that no
 // sender can move the cursor, retitle or clear the terminal.
 void PrintText(const char* bytes, std::size_t width);
 
-// The end of every run, once the program has released what it opened:
+// The program's name, as StartConsole was given it.
+const char* ProgramName();
+
+// The end of a run that only answered --help or --version: no closing lines
+// and no pause. A write to standard output that failed is reported on
+// standard error, with status 1; otherwise the status is 0.
+[[noreturn]] void EndAnswerAndExit();
+
+// The end of every other run, once the program has released what it opened:
 // writes the closing lines, reports on standard error a write to standard
 // output that failed (then the status is 1), waits for a key at the closing
 // pause and ends the process with exitStatus.

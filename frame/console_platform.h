@@ -7,9 +7,18 @@
 // as CR LF is still there, and the frame drops it itself.
 #pragma once
 
+#include "terminal_text.h"
+
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
 #include <stdio.h>
+#include <windows.h>
 #else
 #include <cerrno>
 
@@ -33,6 +42,18 @@ inline bool OutputIsTerminal()
     return _isatty(_fileno(stdout)) != 0;
 #else
     return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+// The character set of the terminal that standard output is: on Windows the
+// console's output code page, UTF-8 (65001) or another; on POSIX systems
+// UTF-8, whatever the locale says.
+inline TerminalCharset TerminalCharsetOfOutput()
+{
+#ifdef _WIN32
+    return GetConsoleOutputCP() == CP_UTF8 ? UTF8_TERMINAL : CODE_PAGE_TERMINAL;
+#else
+    return UTF8_TERMINAL;
 #endif
 }
 

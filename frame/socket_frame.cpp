@@ -23,7 +23,7 @@ void FillPortAddress()
 {
     portAddress.sin_family = AF_INET;
     portAddress.sin_port = htons(MESSAGE_PORT);
-    portAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    portAddress.sin_addr.s_addr = htonl(MESSAGE_ADDRESS);
 }
 
 // Writes the reason line and closes with exit status 1.

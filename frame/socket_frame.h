@@ -9,19 +9,27 @@
 // work or ends the run: it writes what failed, then the reason line that
 // begins "Exiting the program because" where the failure has one, and
 // closes through CloseSocketAndExit with status 1. So a main is one
-// straight sequence with no error handling of its own. Inside the two
+// straight sequence with no error handling of its own. Every run ends
+// through CloseSocketAndExit, with its closing lines and pause, but one: a
+// run that answers --help or --version (AnswerOption) only writes the
+// answer and ends, as console tools do. Inside the two
 // openers, the start-up steps (StartSockets, CreateSocket, BindMessagePort)
 // write their own line and return false, and the opener writes the reason
 // line. Every step runs at most once per process; nothing is retried.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "console.h"
 #include "sockets_interface.h"
 
 // The UDP port of every exchange.
 inline constexpr u_short MESSAGE_PORT = 8007;
+
+// The address of every exchange: this computer's loopback address, which
+// the senders aim at and the receivers bind.
+inline constexpr std::uint32_t MESSAGE_ADDRESS = INADDR_LOOPBACK;
 
 // The largest payload one IPv4 UDP datagram can carry.
 inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
@@ -32,6 +40,14 @@ inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
 // INVALID_SOCKET fails without effect.
 extern SOCKET activeSocket;
 extern sockaddr_in portAddress;
+
+// The first step after StartConsole. When the first argument is --help,
+// writes the program's usage: its name, summary, the port and address it
+// uses, then details; when it is --version, the program's name and release
+// and its licence. Then ends the run with status 0 (1 when the answer could
+// not be written), before any banner, socket or read of standard input.
+// Returns for any other arguments, which are ignored.
+void AnswerOption(int argc, char* argv[], const char* summary, const char* details);
 
 // Which side of the exchange a program is on; only CreateSocket's failure
 // text depends on it.

@@ -115,20 +115,33 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
 }
 
 // A line that never ends is read only as far as one datagram can carry and
-// one byte more; its send is then refused, at once.
+// one byte more: textdrop's send is then refused, carddrop's entry ends the
+// run, at once and with nothing sent.
 TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
 {
-    const Launch launch{.command = Program("textdrop"), .inputPath = "/dev/zero", .inputFlags = O_RDONLY};
-    const auto started = std::chrono::steady_clock::now();
-    const SenderRun run = RunSender(launch, "");
-    [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
-    EXPECT_EQ(run.outcome.exitStatus, 1);
-    EXPECT_TRUE(run.datagrams.empty());
+    const struct {
+        Command program;
+        std::string output;
+    } senders[] = {
+        {Program("textdrop"), SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
+        {Program("carddrop"), SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
+    };
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
+    for (const auto& sender : senders) {
+        SCOPED_TRACE(sender.program.back());
+        const Launch launch{.command = sender.program, .inputPath = "/dev/zero", .inputFlags = O_RDONLY};
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = harness::RunToEnd(launch, "");
+        [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.output, AsConsoleWrites(sender.output));
+        EXPECT_EQ(outcome.exitStatus, 1);
 #ifndef TESTED_PROGRAMS_RUN_SLOWLY
-    EXPECT_LT(took, 1s);
+        EXPECT_LT(took, 1s) << "the program's own run, from its start to its end";
 #endif
+    }
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
 }
 
 }  // namespace

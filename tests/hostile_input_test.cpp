@@ -96,6 +96,55 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
     EXPECT_TRUE(run.datagrams.empty());
 }
 
+// A line longer than one datagram carries: textdrop's send is refused and
+// carddrop's entry ends the run, before anything is sent. Each reads the
+// line only to one byte past that length, and a carriage return there only
+// as far as it takes to see that no line feed follows: the rest of the
+// line is left for the closing pause. Standard input stays open, so that
+// only the rest of the line, whose first byte is a key, can end the pause.
+struct LongLineCase : NamedCase<LongLineCase> {
+    Command program;
+    std::string input;
+    std::string output;
+};
+
+class LongLines : public MessagePortTest, public ::testing::WithParamInterface<LongLineCase> {};
+
+TEST_P(LongLines, AreRefusedWithTheRestLeftForTheClosingPause)
+{
+    const LongLineCase& c = GetParam();
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
+    harness::ChildProcess program({.command = c.program});
+    program.Write(c.input);
+    ASSERT_TRUE(program.Finish()) << "the closing pause got no key: more of the line than its limit was read";
+    EXPECT_EQ(program.outputSoFar, AsConsoleWrites(c.output));
+    EXPECT_EQ(program.errorsSoFar, "");
+    EXPECT_EQ(program.exitStatus, 1);
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
+}
+
+const std::string TEXTDROP_REFUSED = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING;
+const std::string CARDDROP_NAME_REFUSED =
+    SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LongLines,
+    ::testing::Values(
+        LongLineCase{"TextdropLineOneByteLonger", Program("textdrop"),
+                     std::string(LARGEST_DATAGRAM + 1, 'M') + "key\n", TEXTDROP_REFUSED},
+        LongLineCase{"TextdropCarriageReturnPastTheLimitWithoutLineFeed", Program("textdrop"),
+                     std::string(LARGEST_DATAGRAM, 'M') + "\rkey\n", TEXTDROP_REFUSED},
+        LongLineCase{"CarddropNameOneByteLonger", Program("carddrop"),
+                     std::string(LARGEST_DATAGRAM + 1, 'N') + "key\n", CARDDROP_NAME_REFUSED},
+        LongLineCase{"CarddropCarriageReturnPastTheLimitWithoutLineFeed", Program("carddrop"),
+                     std::string(LARGEST_DATAGRAM, 'N') + "\rkey\n", CARDDROP_NAME_REFUSED},
+        LongLineCase{"CarddropAgeOneByteLonger", Program("carddrop"),
+                     "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "key\n",
+                     SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t" +
+                         ENTRY_TOO_LONG_REASON + CLOSING}),
+    CaseName);
+
 // The image carddrop must send for the entries. The ages of these tests lie
 // in range, where atoi is the rule.
 std::string ImageOf(const models::Entries& entries)

@@ -110,9 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
                     "Customer address:\t(the address was cut to its first 49 bytes)\n"
                     "Customer age:\t\t\n"},
-        // Only what the field keeps is read into memory; the rest of the line
-        // is passed over and never becomes the next entry.
-        EntriesCase{"NameLineFarLongerThanItsField", std::string(200'000, 'N') + "\n1 Main St\n42\n",
+        // CR LF ends a line at every limit: it is no part of the text, and
+        // the longest texts that the fields keep are not said to be cut.
+        Entries("LongestTextsWholeEndingInCrLf", NAME_19 + "\r\n" + ADDRESS_49 + "\r\n7\r\n",
+                Image(NAME_19, 7, ADDRESS_49)),
+        // The age is read from its whole entry, however many blanks come first.
+        Age("AgeBehindFortyThousandBlanks", std::string(40'000, ' ') + "42", 42),
+        HeldAge("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647),
+        // An entry line as long as the largest datagram is still an entry:
+        // cut to its field, and never the next entry.
+        EntriesCase{"NameLineAsLongAsTheLargestDatagram", std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
                     Image(std::string(19, 'N'), 42, "1 Main St"),
                     "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
                     "Customer address:\tCustomer age:\t\t\n"}),

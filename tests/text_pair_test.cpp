@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ControlZ", "before\x1a" "after\n", CONTROL_Z_ENDS_INPUT ? "before" : "before\x1a" "after"},
         LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
         LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
-        LineCase{"LargestDatagram", std::string(65507, 'M') + "\n", std::string(65507, 'M')}),
+        LineCase{"LargestDatagram", std::string(LARGEST_DATAGRAM, 'M') + "\n", std::string(LARGEST_DATAGRAM, 'M')},
+        LineCase{"LargestDatagramEndingInCrLf", std::string(LARGEST_DATAGRAM, 'M') + "\r\n",
+                 std::string(LARGEST_DATAGRAM, 'M')}),
     CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
@@ -54,15 +56,6 @@ TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-TEST_F(TextPair, TextdropRefusesALineLongerThanTheLargestDatagram)
-{
-    const SenderRun run = RunSender({.command = Program("textdrop")}, std::string(65508, 'M') + "\n");
-    ASSERT_TRUE(run.outcome.finished);
-    EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING));
-    EXPECT_EQ(run.outcome.exitStatus, 1);
-    EXPECT_TRUE(run.datagrams.empty());
 }
 
 class TextcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -81,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{"HundredBytesRefused", std::string(100, 'h'), "Receive failed\n", 1},
         ReceiverCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
         ReceiverCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
+        ReceiverCase{"LineFeedUnchanged", "hi\nSocket closed", "Message received:   hi\nSocket closed\n", 0},
         ReceiverCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
     CaseName);
 

@@ -8,6 +8,18 @@
 
 namespace {
 
+// The usage that --help writes, around the port and address it uses.
+constexpr const char* USAGE_SUMMARY =
+    "Waits for one customer record from carddrop, or any sender, and shows its\n"
+    "name, address and age.";
+constexpr const char* USAGE_DETAILS =
+    "It shows a banner and a waiting line, then the three fields of the first\n"
+    "datagram to arrive; on a terminal their control bytes show as ^X. Then it\n"
+    "waits for a key: a line that holds a character other than white space.\n"
+    "Exit status: 0 when a record was received and shown; 1 when the port could\n"
+    "not be bound, the receive failed (a datagram longer than a record\n"
+    "included), or standard output could not be written.";
+
 // All zero at start and received into once: bytes that a short datagram does
 // not reach stay zero.
 CustomerRecord customerRecord;
@@ -21,11 +33,12 @@ void ReceiveRecord()
 
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     WSADATA startupRecord;
 
     StartConsole("cardcatch");
+    AnswerOption(argc, argv, USAGE_SUMMARY, USAGE_DETAILS);
     PrintReceiverBanner();
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);

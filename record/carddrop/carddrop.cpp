@@ -9,6 +9,19 @@
 
 namespace {
 
+// The usage that --help writes, around the port and address it uses.
+constexpr const char* USAGE_SUMMARY =
+    "Reads a customer's name, address and age from standard input and sends\n"
+    "them as one customer record to cardcatch.";
+constexpr const char* USAGE_DETAILS =
+    "It shows a banner and a prompt for each entry; a name or an address too\n"
+    "long for its field is cut, and an age beyond a 32-bit integer held at its\n"
+    "limit, each with a note. Then it sends the record and says so, and waits\n"
+    "for a key: a line that holds a character other than white space.\n"
+    "Exit status: 0 when the record was sent; 1 when standard input could not\n"
+    "be read, an entry was longer than one datagram carries, the record could\n"
+    "not be sent, or standard output could not be written.";
+
 CustomerRecord customerRecord;
 
 // The send step: the record's 76-byte image, exactly, as one datagram.
@@ -20,11 +33,12 @@ void SendRecord()
 
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     WSADATA startupRecord;
 
     StartConsole("carddrop");
+    AnswerOption(argc, argv, USAGE_SUMMARY, USAGE_DETAILS);
     PrintSenderBanner();
     PrintLine("Type a  message to send");
     PrintLine();

@@ -5,20 +5,19 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
+#include "socket_frame.h"
 
 namespace {
 
-// How much of the age's line is read: a terminal delivers no longer line,
-// and it leaves room for any number a record holds behind leading blanks.
-constexpr std::size_t AGE_ENTRY_LIMIT = 4096;
-
-// Reads one entry's line, keeping at most limit bytes of it; the rest of a
-// longer line is read and dropped, so that it never becomes the next entry.
-void ReadEntry(std::size_t limit)
+// Reads one entry's line into inputLine, whole. A line longer than any
+// datagram carries ends the run, its rest left unread: such a line is no
+// entry that was typed, and reading it to its end could take for ever.
+void ReadEntry()
 {
-    if (!ReadLine(limit)) {
-        SkipRestOfLine();
+    if (!ReadLine(LARGEST_DATAGRAM)) {
+        PrintLine("Exiting the program because an entry was longer than " + std::to_string(LARGEST_DATAGRAM) +
+                  " bytes");
+        CloseSocketAndExit(EXIT_FAILURE);
     }
 }
 
@@ -36,22 +35,28 @@ void CopyText(char* field, std::size_t width, const char* fieldName)
     }
 }
 
+// A number held at the nearest limit of a signed 32-bit integer when it lies
+// beyond one.
+std::int32_t AgeOfNumber(long long number)
+{
+    return static_cast<std::int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 void ReadEntries(CustomerRecord& record)
 {
-    // A text field's width is enough of its line: one byte more than the
-    // field keeps tells that the text was longer.
     PrintPrompt("Customer name:\t\t");
-    ReadEntry(sizeof record.name);
+    ReadEntry();
     CopyText(record.name, sizeof record.name, "name");
     PrintPrompt("Customer address:\t");
-    ReadEntry(sizeof record.address);
+    ReadEntry();
     CopyText(record.address, sizeof record.address, "address");
     PrintPrompt("Customer age:\t\t");
-    ReadEntry(AGE_ENTRY_LIMIT);
-    const std::int32_t age = AgeFromEntry(inputLine);
-    if (age != std::strtoll(inputLine.c_str(), nullptr, 10)) {
+    ReadEntry();
+    const long long typed = std::strtoll(inputLine.c_str(), nullptr, 10);
+    const std::int32_t age = AgeOfNumber(typed);
+    if (age != typed) {
         PrintLine(std::string("(the age was held at its ") + (age > 0 ? "largest" : "smallest") + " value, " +
                   std::to_string(age) + ")");
     }
@@ -60,6 +65,5 @@ void ReadEntries(CustomerRecord& record)
 
 std::int32_t AgeFromEntry(const std::string& entry)
 {
-    const long long value = std::strtoll(entry.c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return AgeOfNumber(std::strtoll(entry.c_str(), nullptr, 10));
 }

@@ -7,10 +7,11 @@
 #include "customer_record.h"
 
 // Asks for the name, the address and the age, each after its prompt, reads
-// each line into inputLine and fills the record from it. No entry is
-// refused: a text too long for its field is cut and an age beyond the range
-// of the record is held at its limit, each with a line that says so. The
-// end of input is not reported; the entries not typed before it are empty.
+// each line into inputLine and fills the record from it. A text too long for
+// its field is cut and an age beyond the range of the record is held at its
+// limit, each with a line that says so. An entry line longer than the
+// largest datagram ends the run, with its reason line and status 1. The end
+// of input is not reported; the entries not typed before it are empty.
 void ReadEntries(CustomerRecord& record);
 
 // The entry's number as atoi reads it (white space, a sign, decimal digits;

@@ -6,6 +6,17 @@
 
 namespace {
 
+// The usage that --help writes, around the port and address it uses.
+constexpr const char* USAGE_SUMMARY =
+    "Waits for one datagram from textdrop, or any sender, and shows it as text.";
+constexpr const char* USAGE_DETAILS =
+    "It shows a banner and a waiting line, then the text of the first datagram\n"
+    "to arrive; on a terminal its control bytes show as ^X. Then it waits for\n"
+    "a key: a line that holds a character other than white space.\n"
+    "Exit status: 0 when a text was received and shown; 1 when the port could\n"
+    "not be bound, the receive failed (a datagram too long for the buffer\n"
+    "included), or standard output could not be written.";
+
 // All zero at start and received into once.
 char messageBuffer[MESSAGE_BUFFER_SIZE];
 
@@ -19,11 +30,12 @@ void ReceiveText()
 
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     WSADATA startupRecord;
 
     StartConsole("textcatch");
+    AnswerOption(argc, argv, USAGE_SUMMARY, USAGE_DETAILS);
     PrintReceiverBanner();
     PrintWaitingLine();
     OpenReceiverSocket(startupRecord);
