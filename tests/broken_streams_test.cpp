@@ -92,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "carddrop: cannot read standard input: "}),
     CaseName);
 
-// Standard input opened without blocking, with the line not typed yet, is
-// waited for as a blocking one would be.
+// Standard input opened without blocking, with nothing typed yet, is
+// waited for as a blocking one would be: by the line read and by the
+// closing pause, of the senders and the receivers alike.
 TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
 {
 #ifdef TESTED_ON_WINDOWS
@@ -106,12 +107,51 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
     EXPECT_TRUE(sender.StillRunningAfter(200ms));
     sender.Write("hel");
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
-    sender.Write("lo\nx\n");
+    sender.Write("lo\n");
+    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(CLOSING)));
+    EXPECT_TRUE(sender.StillRunningAfter(200ms)) << "the closing pause did not wait";
+    sender.Write("x\n");
     ASSERT_TRUE(sender.Finish());
     EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender.errorsSoFar, "");
     EXPECT_EQ(sender.exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
+}
+
+TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
+{
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
+#endif
+    harness::ChildProcess receiver({.command = Program("textcatch"), .inputNonBlocking = true});
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    harness::SendToMessagePort("hello");
+    ASSERT_TRUE(receiver.ReadOutputUntil(AsConsoleWrites(CLOSING)));
+    EXPECT_TRUE(receiver.StillRunningAfter(200ms)) << "the closing pause did not wait";
+    receiver.Write("x\n");
+    ASSERT_TRUE(receiver.Finish());
+    EXPECT_EQ(receiver.outputSoFar,
+              AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   hello\n" + CLOSING));
+    EXPECT_EQ(receiver.exitStatus, 0);
+}
+
+// A read error at the closing pause ends it, as the end of input does: the
+// run has done its work, and its status stays 0.
+TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
+{
+    const Launch launches[] = {
+        {.command = Program("textcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
+        {.command = Program("cardcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
+    };
+    const std::string shown[] = {"Message received:   Ann\n", Shown("Ann", "", "0")};
+    for (std::size_t i = 0; i < std::size(launches); ++i) {
+        SCOPED_TRACE(launches[i].command.back());
+        const Outcome outcome = RunReceiver(launches[i], "Ann");
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + shown[i] + CLOSING));
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitStatus, 0);
+    }
 }
 
 // A line that never ends is read only as far as one datagram can carry and

@@ -61,21 +61,23 @@ protected:
 
     // The shell command of a session that runs the program and records its
     // exit status when it ends. tmux hands a session's command to the shell,
-    // so every word of it is quoted for the shell.
+    // so every word of it is quoted for the shell. The program runs in a
+    // UTF-8 locale, as the terminal is: Wine writes what a Windows console
+    // shows in the locale's character set.
     std::string SessionCommand(const std::string& session, const Command& program)
     {
         std::remove(StatusFile(session).c_str());
-        std::string line;
+        std::string line = "LC_ALL=C.UTF-8 ";
         for (const std::string& word : program) {
             line += ShellWord(word) + " ";
         }
         return line + "; echo $? > " + ShellWord(StatusFile(session));
     }
 
-    // Starts a program in a session of its own, 100 columns wide.
+    // Starts a program in a session of its own, 120 columns wide.
     void StartOne(const std::string& session, const Command& program)
     {
-        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "24", SessionCommand(session, program)})
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "120", "-y", "24", SessionCommand(session, program)})
                       .exitStatus,
                   0);
     }
@@ -180,21 +182,24 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
 
 // Any local program can send the datagram a receiver shows. On a terminal
 // its control bytes show as text, so that it can neither overwrite what is
-// shown nor clear, retitle or recolour the screen; a character of UTF-8
+// shown nor clear, retitle or recolour the screen, nor write lines that
+// look like the program's own; a character of the terminal's character set
 // shows as itself.
 TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
 #ifdef TESTED_ON_WINDOWS
-    // Wine's console turns every byte above 0x7F into a character of its
-    // code page, and that into what the locale of the test run can show:
-    // only the escaped forms show the same everywhere.
-    const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred \x9b\x7f end";
-    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred M-^[^? end";
+    // The console of Wine, as of Windows, has a code page other than UTF-8
+    // (Wine takes 437 from a UTF-8 locale): its bytes from 0x80 up are
+    // letters, turned into what the locale of the terminal shows; here
+    // 0x81 is u with diaeresis and 0x82 e with acute accent.
+    const std::string datagram = "hi\nSocket closed M\x81ller caf\x82 \x1b[31mred\r\x7f end";
+    const std::string shown = "hi^JSocket closed M\xc3\xbcller caf\xc3\xa9 ^[[31mred^M^? end";
 #else
     // A C1 control written in UTF-8 (U+009B) is still a control: its lead
     // byte passes and is dropped by the terminal, the other shows escaped.
-    const std::string datagram = "good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
-    const std::string shown = "good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
+    const std::string datagram =
+        "hi\nSocket closed good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
+    const std::string shown = "hi^JSocket closed good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
 #endif
     const struct {
         Command program;
