@@ -260,13 +260,12 @@ void PrintText(const char* bytes, std::size_t width)
 {
     receivedTextWritten = true;
     const std::string_view text(bytes, static_cast<std::size_t>(std::find(bytes, bytes + width, '\0') - bytes));
-    if (escapeControlBytes) {
-        const std::string shown = ShownOnTerminal(text, terminalCharset);
-        std::cout.write(shown.data(), static_cast<std::streamsize>(shown.size()));
-    } else {
+    if (!escapeControlBytes) {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        CheckOutput();
+    } else if (!WriteToTerminal(ShownOnTerminal(text, terminalCharset)) && outputError == 0) {
+        outputError = errno != 0 ? errno : EIO;
     }
-    CheckOutput();
 }
 
 const char* ProgramName()

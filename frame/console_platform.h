@@ -7,6 +7,10 @@
 // as CR LF is still there, and the frame drops it itself.
 #pragma once
 
+#include <cerrno>
+#include <iostream>
+#include <string_view>
+
 #include "terminal_text.h"
 
 #ifdef _WIN32
@@ -20,8 +24,6 @@
 #include <stdio.h>
 #include <windows.h>
 #else
-#include <cerrno>
-
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -54,6 +56,30 @@ inline TerminalCharset TerminalCharsetOfOutput()
     return GetConsoleOutputCP() == CP_UTF8 ? UTF8_TERMINAL : CODE_PAGE_TERMINAL;
 #else
     return UTF8_TERMINAL;
+#endif
+}
+
+// Writes text for the terminal that standard output is, its bytes as they
+// are. True when it was written; false after a failed write, whose reason
+// the stream or errno then holds. Windows' C runtime may carry bytes from
+// 0x80 up to a console through a conversion of its own locale, which loses
+// the letters of the console's code page (Wine's does): there the text goes
+// to the console's handle directly, after what the stream holds.
+inline bool WriteToTerminal(std::string_view text)
+{
+#ifdef _WIN32
+    if (!std::cout.flush()) {
+        return false;
+    }
+    DWORD written = 0;
+    if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written != text.size()) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+#else
+    return static_cast<bool>(std::cout.write(text.data(), static_cast<std::streamsize>(text.size())));
 #endif
 }
 
