@@ -3,11 +3,11 @@
 # on the left and textdrop on the right in tmux, and renders the recording as
 # the animated picture docs/demo.svg of the README. Nothing is drawn by hand:
 # the real release programs run, a tmux client inside `asciinema rec` shows
-# them, and the keys are typed into the panes as a person would type them.
-#   scripts/demo-picture.sh         installs the renderer, builds, records and
-#                                   writes docs/demo.svg
-#   scripts/demo-picture.sh setup   only installs the renderer and builds: the
-#                                   steps that need the network and no port
+# them, the keys are typed into the panes as a person would type them, and
+# Debian's termtosvg renders the recording.
+#   scripts/demo-picture.sh         builds, records and writes docs/demo.svg
+#   scripts/demo-picture.sh setup   only checks the packages and builds: the
+#                                   steps that need no port
 # The programs use UDP port 8007, so the recording runs where nothing else
 # uses it, for instance in a network namespace of its own:
 #   scripts/demo-picture.sh setup
@@ -22,17 +22,8 @@ case "${1:-picture}" in
   *) echo "usage: $0 [setup]" >&2; exit 2 ;;
 esac
 
-# Node.js builds from outside Debian carry npm inside their nodejs package;
-# where both commands are there, they count as installed.
-packages=()
-for package in "${DEMO_PICTURE_PACKAGES[@]}"; do
-  case $package in
-    nodejs | npm) command -v node >/dev/null && command -v npm >/dev/null && continue ;;
-  esac
-  packages+=("$package")
-done
-require_packages "${packages[@]}"
-for tool in cmake:cmake tmux:tmux asciinema:asciinema node:nodejs npm:npm; do
+require_packages "${DEMO_PICTURE_PACKAGES[@]}"
+for tool in cmake:cmake tmux:tmux asciinema:asciinema termtosvg:termtosvg; do
   if ! command -v "${tool%:*}" >/dev/null; then
     echo "$0 needs the command '${tool%:*}' (package ${tool#*:}), which is not on PATH." >&2
     exit 1
@@ -42,22 +33,6 @@ done
 # The recording, the logs and the picture's first copy go here.
 work=build/demo-picture
 mkdir -p "$work"
-
-# The renderer, svg-term-cli, installed from npm into the build tree with the
-# versions and checksums of scripts/svg-term/package-lock.json.
-npm_dir=build/npm
-svg_term=$npm_dir/node_modules/.bin/svg-term
-if [ ! -x "$svg_term" ] || ! cmp -s scripts/svg-term/package-lock.json "$npm_dir/package-lock.json"; then
-  mkdir -p "$npm_dir"
-  cp scripts/svg-term/package.json scripts/svg-term/package-lock.json "$npm_dir/"
-  if ! npm ci --prefix "$npm_dir" --ignore-scripts --no-audit --no-fund --fetch-retries 1 \
-      >"$npm_dir/install.log" 2>&1; then
-    cat "$npm_dir/install.log" >&2
-    echo "Could not install svg-term-cli from npm into $npm_dir (its log is above)." >&2
-    echo "Without a network, as in a namespace of its own, run '$0 setup' first, outside it." >&2
-    exit 1
-  fi
-fi
 
 # The release build of the two programs that scripts/demo.sh opens.
 if ! { cmake --preset release && cmake --build --preset release --target textcatch textdrop; } \
@@ -185,21 +160,18 @@ recorder=""
 
 # The picture ends on the window's last screen: the client's output from the
 # moment it leaves (it clears the window, returns to the terminal's own screen
-# and prints "[exited]") is cut.
-node - "$cast" "$work/picture.cast" <<'EOF'
-const fs = require("fs");
-const [input, output] = process.argv.slice(2);
-const lines = fs.readFileSync(input, "utf8").split("\n").filter((line) => line);
-const kept = [lines[0]];
-for (const line of lines.slice(1)) {
-  const [, , data] = JSON.parse(line);
-  if (data.includes("\u001b[?1049l")) break;
-  kept.push(line);
-}
-fs.writeFileSync(output, kept.join("\n") + "\n");
-EOF
+# and prints "[exited]") is cut. asciinema writes the escape character of
+# that return as \u001b in the event's JSON text.
+sed '/\\u001b\[?1049l/,$d' "$cast" >"$work/picture.cast"
 
-"$svg_term" --in "$work/picture.cast" --out "$work/demo.svg" --window
+# Each frame lasts as long as it did in the recording; the last screen stays
+# for three seconds before the picture starts again.
+if ! termtosvg render "$work/picture.cast" "$work/demo.svg" --template window_frame \
+    --loop-delay 3000 >"$work/termtosvg.log" 2>&1; then
+  cat "$work/termtosvg.log" >&2
+  echo "termtosvg could not render the recording (its output is above)." >&2
+  exit 1
+fi
 mkdir -p docs
 mv "$work/demo.svg" docs/demo.svg
 echo "docs/demo.svg: $(wc -c <docs/demo.svg) bytes"

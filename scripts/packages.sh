@@ -3,8 +3,8 @@
 # check.sh, bench/run.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
-# The demo's picture: a recording, and the renderer installed with npm.
-DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema nodejs npm)
+# The demo's picture: a recording, and termtosvg, which renders it.
+DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema termtosvg)
 # The three release artifacts: the Debian package (dpkg-shlibdeps computes
 # its Depends, and needs file to do it), the Linux archive, and the Windows
 # archive, built with MinGW-w64 and checked with its objdump.
