@@ -3,10 +3,13 @@
 // that never ends. A failure is reported as one, on standard error, and no
 // datagram is lost or made up.
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,51 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
     EXPECT_EQ(sender.errorsSoFar, "");
     EXPECT_EQ(sender.exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
+}
+
+// The processor time a running process has used so far, from the system's
+// view of it, which no emulator of the process fakes.
+std::chrono::milliseconds ProcessorTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's name in parentheses, which may hold
+    // blanks: state, then ten more, then the user and system times in ticks.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 11; ++i) {
+        fields >> field;
+    }
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// A line that arrives in two writes without blocking, a pause between them
+// and the second without a line feed, then the end of input: the wait
+// between them sleeps instead of spinning, the read goes on where it was,
+// and the line is sent whole.
+TEST_F(BrokenStreams, NonBlockingInputInPiecesIsWaitedForAsleepAndSentWhole)
+{
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
+#endif
+    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
+    ASSERT_TRUE(messagePortSocket.valid());
+    harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
+    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
+    sender.Write("hel");
+    const auto before = ProcessorTime(sender.pid);
+    EXPECT_TRUE(sender.StillRunningAfter(500ms));
+    const auto waiting = ProcessorTime(sender.pid) - before;
+    sender.Write("lo");
+    sender.CloseInput();
+    ASSERT_TRUE(sender.Finish()) << "the read did not go on after the wait";
+    EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender.exitStatus, 0);
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
+    EXPECT_LT(waiting, 100ms) << "the wait for input used the processor instead of sleeping";
 }
 
 TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,20 +65,25 @@ protected:
     // so every word of it is quoted for the shell. The program runs in a
     // UTF-8 locale, as the terminal is: Wine writes what a Windows console
     // shows in the locale's character set.
-    std::string SessionCommand(const std::string& session, const Command& program)
+    std::string SessionCommand(const std::string& session, const Command& program, const std::string& outputFile)
     {
         std::remove(StatusFile(session).c_str());
         std::string line = "LC_ALL=C.UTF-8 ";
         for (const std::string& word : program) {
             line += ShellWord(word) + " ";
         }
+        if (!outputFile.empty()) {
+            line += "> " + ShellWord(outputFile) + " ";
+        }
         return line + "; echo $? > " + ShellWord(StatusFile(session));
     }
 
-    // Starts a program in a session of its own, 120 columns wide.
-    void StartOne(const std::string& session, const Command& program)
+    // Starts a program in a session of its own, 120 columns wide, with its
+    // standard output on the terminal or into a file.
+    void StartOne(const std::string& session, const Command& program, const std::string& outputFile = "")
     {
-        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "120", "-y", "24", SessionCommand(session, program)})
+        ASSERT_EQ(Tmux({"new-session", "-d", "-s", session, "-x", "120", "-y", "24",
+                        SessionCommand(session, program, outputFile)})
                       .exitStatus,
                   0);
     }
@@ -228,6 +234,29 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         EXPECT_EQ(PressKeyAndWait(session), "0");
         std::remove(StatusFile(session).c_str());
     }
+}
+
+// Whether received text is escaped follows standard output alone: into a
+// file, with standard input still the terminal, every byte passes as it came.
+TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
+{
+    const std::string file = ::testing::TempDir() + server + "-output";
+    StartOne("receiver", Program("textcatch"), file);
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    const std::string datagram = "hi\nSocket closed\r\x1b[2J\x7f\x9b end";
+    harness::SendToMessagePort(datagram);
+    const std::string expected =
+        AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   " + datagram + "\n" + CLOSING);
+    const auto deadline = std::chrono::steady_clock::now() + harness::PATIENCE;
+    std::string written;
+    while (written != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        std::ifstream output(file, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(PressKeyAndWait("receiver"), "0");
+    std::remove(file.c_str());
 }
 
 }  // namespace
