@@ -4,11 +4,11 @@
 # them), the floor in the same two modes and the harness; measures the send
 # path of textdrop and carddrop and the receive path of textcatch and
 # cardcatch, beside the floor and nc -u (and socat where it is installed):
-# instructions, system calls, memory and size, then wall time with
-# hyperfine, then the cost of each further byte of a long line, then
-# textdrop reading /dev/zero. Prints the tables; ends with status 1 when a
-# target does not hold. docs/benchmark.md says what each table measures and
-# why the targets are what they are.
+# instructions, system calls, memory and size, then where textdrop's
+# instructions go, then wall time with hyperfine, then the cost of each
+# further byte of a long line, then textdrop reading /dev/zero. Prints the
+# tables; ends with status 1 when a target does not hold. docs/benchmark.md
+# says what each table measures and why the targets are what they are.
 #   bench/run.sh            BENCH_RUNS=N and BENCH_WARMUP=N set hyperfine's counts
 # It binds and sends to UDP port 8007: run it in a network namespace of its
 # own, unshare -n sh -c 'ip link set lo up && bench/run.sh'.
@@ -44,11 +44,15 @@ textdrop_byte_over_floor=6
 # The programs as they ship. Static: the release preset's build, installed
 # stripped as the Linux archive's are (scripts/package.sh). Dynamic: the
 # deb preset's build, packed by CPack as the Debian package is and taken
-# out of it again.
+# out of it again. The deb preset's build once more with -z lazy after the
+# flags dpkg-buildflags gives (the last of -z now and -z lazy wins), for
+# the cost of immediate binding.
 cmake --preset release -B build/bench/release > /dev/null
 cmake --build build/bench/release > /dev/null
 cmake --preset deb -B build/bench/deb > /dev/null
 cmake --build build/bench/deb > /dev/null
+DEB_LDFLAGS_MAINT_APPEND=-Wl,-z,lazy cmake --preset deb -B build/bench/deb-lazy > /dev/null
+cmake --build build/bench/deb-lazy --target textdrop > /dev/null
 rm -rf build/bench/archive build/bench/deb-package build/bench/package
 cmake --install build/bench/release --prefix build/bench/archive --strip > /dev/null
 cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > build/bench/deb-package.log 2>&1 ||
@@ -74,11 +78,13 @@ trap 'rm -rf "$work"' EXIT
 misses=()
 
 # Immediate binding is what the comparisons of the dynamic mode rest on:
-# the .deb's programs and the dynamic floor bind every symbol at start.
+# the .deb's programs and the dynamic floor bind every symbol at start, the
+# lazy build does not.
 binds_now() { readelf -d "$1" | grep -q 'Flags:.* NOW'; }
 for executable in "${shipped[dynamic]}/textdrop" build/bench/floor-dynamic; do
   binds_now "$executable" || misses+=("$executable does not bind its symbols at start")
 done
+! binds_now build/bench/deb-lazy/text/textdrop || misses+=("the build with -z lazy binds its symbols at start")
 
 # The inputs: the entries each sender reads, the key each closing pause
 # reads, and the datagrams the receivers are sent.
@@ -154,7 +160,9 @@ run receive "$work/image" "$work/key" build/bench/floor-sanitized cardcatch
 
 have_socat=$(command -v socat || true)
 nc_path=$(command -v nc)
-echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')), $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
+valgrind_adds=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | cut -d= -f1 | sort |
+  comm -13 <(env | cut -d= -f1 | sort) - | tr '\n' ' ' | sed 's/ $//')
+echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')), under valgrind also $valgrind_adds; $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
 echo "g++ $(g++ -dumpfullversion), $(ldd --version | head -1 | sed 's/.*) //;s/^/glibc /'), $(valgrind --version), $(nc -h 2>&1 | head -1)"
 echo "static: the Linux archive's programs, release preset, installed stripped: ${static_flags[*]} -static"
 echo "dynamic: the Debian package's programs, deb preset, taken out of the .deb: ${dynamic_flags[*]//$PWD/SOURCE}"
@@ -212,6 +220,52 @@ scenario carddrop send "" "$work/entries" "$work/image"
 scenario textcatch receive "$work/hello" "$work/key" ""
 scenario cardcatch receive "$work/image" "$work/key" ""
 [ -z "$have_socat" ] && echo "(socat is not installed: no socat rows)"
+
+# Where textdrop's instructions go: callgrind collecting only inside one
+# function of the C++ library or the loader (--toggle-collect), in the build
+# folders, whose programs still have their symbols; the run, the immediate
+# binding, and valgrind's own preloaded library, whose cost shows when a
+# copy of it is preloaded as well.
+echo
+echo "Where textdrop's instructions go (callgrind, its run of the table above)"
+part_format='%-8s %-66s %12s %8s\n'
+printf "$part_format" build part instructions share
+# part BUILD WHAT COUNT [WHOLE]: a line of the table, with COUNT's share of WHOLE.
+part() {
+  local share=""
+  [ -z "${4:-}" ] || share=$(awk -v a="$3" -v b="$4" 'BEGIN { printf "%.1f %%", 100 * a / b }')
+  printf "$part_format" "$1" "$2" "$3" "$share"
+}
+in_function() { instructions send "" "$work/line" --collect-atstart=no --toggle-collect="$1" -- "${@:2}"; }
+whole=$(instructions send "" "$work/line" -- build/bench/release/text/textdrop)
+part static "the whole run" "$whole" "$whole"
+part static "the standard streams' start-up, std::ios_base::Init::Init()" "$(in_function 'std::ios_base::Init::Init()' build/bench/release/text/textdrop)" "$whole"
+part static "  of it the classic locale's, std::locale::locale()" "$(in_function 'std::locale::locale()' build/bench/release/text/textdrop)" "$whole"
+part static "the floor's whole run" "$(instructions send "" "$work/line" -- build/bench/floor-static textdrop)"
+whole=$(instructions send "" "$work/line" -- build/bench/deb/text/textdrop)
+relocation=$(in_function _dl_relocate_object build/bench/deb/text/textdrop)
+floor_relocation=$(in_function _dl_relocate_object build/bench/floor-dynamic textdrop)
+part dynamic "the whole run" "$whole" "$whole"
+part dynamic "the loader relocating every object, _dl_relocate_object" "$relocation" "$whole"
+part dynamic "  the same in the floor's run" "$floor_relocation"
+part dynamic "  ours above the floor's: the C++ library and the two it needs" "$(( relocation - floor_relocation ))" "$whole"
+part dynamic "immediate binding: the run less that of the build with -z lazy" "$(( whole - $(instructions send "" "$work/line" -- build/bench/deb-lazy/text/textdrop) ))" "$whole"
+# The libraries valgrind preloads, copied under other names: the loader
+# takes a copy for another library and maps, relocates and searches it too.
+preload=()
+for library in $(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | sed -n 's/^LD_PRELOAD=//p' | tr : ' '); do
+  cp "$library" "$work/copy-${library##*/}"
+  preload+=("$work/copy-${library##*/}")
+done
+preloaded() {
+  local input=$1 alone
+  shift
+  alone=$(instructions send "" "$input" -- "$@")
+  echo $(( $(instructions send "" "$input" LD_PRELOAD="$(IFS=:; echo "${preload[*]}")" -- "$@") - alone ))
+}
+part dynamic "valgrind's preload: a copy of it preloaded as well adds, to ours" "$(preloaded "$work/line" "${shipped[dynamic]}/textdrop")"
+part dynamic "  to the floor" "$(preloaded "$work/line" build/bench/floor-dynamic textdrop)"
+part dynamic "  to nc -u" "$(preloaded "$work/hello" nc -u -q0 127.0.0.1 8007)"
 
 # Wall time: one hyperfine run per path holds all its commands, ours in both
 # link modes, the floor in both and nc, one after the other. hyperfine gives
