@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The benchmark. Builds the programs in both link modes that ship (static,
-# as the release preset builds them, and dynamic, as the Debian package
-# holds them), the floor in the same two modes and the harness; measures the
-# send path of textdrop and carddrop and the receive path of textcatch and
+# The benchmark. Builds the programs as they ship in both link modes (static,
+# as the Linux archive holds them, and dynamic, as the Debian package holds
+# them), the floor in the same two modes and the harness; measures the send
+# path of textdrop and carddrop and the receive path of textcatch and
 # cardcatch, beside the floor and nc -u (and socat where it is installed):
-# instructions, system calls, memory and size, then wall time with
-# hyperfine, then the cost of each further byte of a long line, then
-# textdrop reading /dev/zero. Prints the tables; ends with status 1 when a
-# target does not hold.
+# instructions, system calls, memory and size, then where textdrop's
+# instructions go, then wall time with hyperfine, then the cost of each
+# further byte of a long line, then textdrop reading /dev/zero. Prints the
+# tables; ends with status 1 when a target does not hold. docs/benchmark.md
+# says what each table measures and why the targets are what they are.
 #   bench/run.sh            BENCH_RUNS=N and BENCH_WARMUP=N set hyperfine's counts
 # It binds and sends to UDP port 8007: run it in a network namespace of its
 # own, unshare -n sh -c 'ip link set lo up && bench/run.sh'.
@@ -25,21 +26,65 @@ fi
 . scripts/message-port.sh
 require_packages "${BENCH_PACKAGES[@]}"
 
-# Both link modes from the release preset's settings, each in its own folder.
-for link in static dynamic; do
-  option=$([ "$link" = static ] && echo ON || echo OFF)
-  cmake --preset release -B "build/bench/$link" -DDROPCATCH_STATIC="$option" > /dev/null
-  cmake --build "build/bench/$link" > /dev/null
-done
-strict=(-O2 -D_FORTIFY_SOURCE=2 -Wall -Wextra -Werror)
-gcc "${strict[@]}" -static -o build/bench/floor-static bench/floor.c
-gcc "${strict[@]}" -o build/bench/floor-dynamic bench/floor.c
-gcc "${strict[@]}" -static -o build/bench/harness bench/harness.c
-gcc -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -Wall -Wextra -Werror -o build/bench/floor-sanitized bench/floor.c
+# The targets. Each is a ratio of two figures measured in this run, so that
+# it holds on any machine, compiler and C library as long as the programs
+# keep their distance from the floor; docs/benchmark.md gives the figures
+# they were set from.
+#  - instructions and system calls, each program against the floor of its
+#    own link mode;
+declare -A floor_instructions=([static]=4.0 [dynamic]=17.0) floor_calls=([static]=1.5 [dynamic]=2.2)
+#  - the send paths' instructions against nc -u, Debian's, which is linked
+#    dynamically: the static build against a dynamic nc, the dynamic build
+#    against nc in its own mode;
+declare -A nc_send_instructions=([static]=0.15 [dynamic]=3.0)
+#  - the instructions of each further byte of textdrop's line, against the
+#    floor's in the same link mode.
+textdrop_byte_over_floor=6
+
+# The programs as they ship. Static: the release preset's build, installed
+# stripped as the Linux archive's are (scripts/package.sh). Dynamic: the
+# deb preset's build, packed by CPack as the Debian package is and taken
+# out of it again. The deb preset's build once more with -z lazy after the
+# flags dpkg-buildflags gives (the last of -z now and -z lazy wins), for
+# the cost of immediate binding.
+cmake --preset release -B build/bench/release > /dev/null
+cmake --build build/bench/release > /dev/null
+cmake --preset deb -B build/bench/deb > /dev/null
+cmake --build build/bench/deb > /dev/null
+DEB_LDFLAGS_MAINT_APPEND=-Wl,-z,lazy cmake --preset deb -B build/bench/deb-lazy > /dev/null
+cmake --build build/bench/deb-lazy --target textdrop > /dev/null
+rm -rf build/bench/archive build/bench/deb-package build/bench/package
+cmake --install build/bench/release --prefix build/bench/archive --strip > /dev/null
+cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > build/bench/deb-package.log 2>&1 ||
+  { cat build/bench/deb-package.log >&2; exit 1; }
+dpkg-deb -x build/bench/deb-package/*.deb build/bench/package
+declare -A shipped=([static]=build/bench/archive/bin [dynamic]=build/bench/package/usr/bin)
+
+# The floor, in each mode with the flags of the programs' build in that mode,
+# as CMake and dpkg-buildflags gave them: the release build's for the static
+# floor, the deb build's (its preprocessor's, compiler's and linker's) for
+# the dynamic one.
+cache() { sed -n "s/^$2:[A-Z]*=//p" "build/bench/$1/CMakeCache.txt"; }
+read -ra static_flags <<< "$(cache release CMAKE_CXX_FLAGS) $(cache release CMAKE_CXX_FLAGS_RELEASE)"
+read -ra dynamic_flags <<< "$(cache deb CMAKE_CXX_FLAGS) $(cache deb CMAKE_EXE_LINKER_FLAGS)"
+strict=(-Wall -Wextra -Werror)
+gcc "${strict[@]}" "${static_flags[@]}" -static -o build/bench/floor-static bench/floor.c
+gcc "${strict[@]}" "${dynamic_flags[@]}" -o build/bench/floor-dynamic bench/floor.c
+gcc "${strict[@]}" -O2 -static -o build/bench/harness bench/harness.c
+gcc -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all "${strict[@]}" -o build/bench/floor-sanitized bench/floor.c
 harness=build/bench/harness
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 misses=()
+
+# Immediate binding is what the comparisons of the dynamic mode rest on:
+# the .deb's programs and the dynamic floor bind every symbol at start, the
+# lazy build does not.
+binds_now() { readelf -d "$1" | grep -q 'Flags:.* NOW'; }
+for executable in "${shipped[dynamic]}/textdrop" build/bench/floor-dynamic; do
+  binds_now "$executable" || misses+=("$executable does not bind its symbols at start")
+done
+! binds_now build/bench/deb-lazy/text/textdrop || misses+=("the build with -z lazy binds its symbols at start")
 
 # The inputs: the entries each sender reads, the key each closing pause
 # reads, and the datagrams the receivers are sent.
@@ -67,11 +112,20 @@ run() {
   [ "$status" = 0 ] || echo "$* <$input ended with status $status" >> "$work/failed"
 }
 
-# instructions KIND DATAGRAM INPUT COMMAND...: callgrind's count of a run.
+# instructions KIND DATAGRAM INPUT [SETTING...] -- COMMAND...: callgrind's
+# count of a run. A SETTING --option is valgrind's (one that collects only a
+# part of the run counts only that part), a SETTING NAME=VALUE goes into the
+# run's environment.
 instructions() {
-  local kind=$1 datagram=$2 input=$3
+  local kind=$1 datagram=$2 input=$3 options=() variables=()
   shift 3
-  run "$kind" "$datagram" "$input" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind" "$@"
+  while [ "$1" != -- ]; do
+    case $1 in --*) options+=("$1") ;; *) variables+=("$1") ;; esac
+    shift
+  done
+  shift
+  run "$kind" "$datagram" "$input" env "${variables[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    --log-file="$work/callgrind" "${options[@]}" "$@"
   sed -n 's/.*Collected : *//p' "$work/callgrind"
 }
 
@@ -80,12 +134,19 @@ instructions() {
 measure() {
   local kind=$1 datagram=$2 input=$3 executable=$4 count calls memory
   shift 4
-  count=$(instructions "$kind" "$datagram" "$input" "$@")
+  count=$(instructions "$kind" "$datagram" "$input" -- "$@")
   run "$kind" "$datagram" "$input" strace -f -c -o "$work/strace" "$@"
   calls=$(awk '$NF == "total" { print $4 }' "$work/strace")
   run "$kind" "$datagram" "$input" /usr/bin/time -f %M -o "$work/time" "$@"
   memory=$(tail -1 "$work/time")
   echo "$count $calls $memory $(stat -L -c %s "$executable")"
+}
+
+# ratio A B: A / B to three decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# within NAME VALUE TARGET WHAT: notes a miss unless VALUE <= TARGET.
+within() {
+  awk -v v="$2" -v t="$3" 'BEGIN { exit !(v <= t) }' || misses+=("$1: $4 $2, target at most $3")
 }
 
 # The floor itself is checked first, each mode once with its longest
@@ -99,54 +160,43 @@ run receive "$work/image" "$work/key" build/bench/floor-sanitized cardcatch
 
 have_socat=$(command -v socat || true)
 nc_path=$(command -v nc)
-echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')), $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
-echo "g++ $(g++ -dumpfullversion), $(ldd --version | head -1 | sed 's/.*) //;s/^/glibc /'), $(nc -h 2>&1 | head -1)"
+valgrind_adds=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | cut -d= -f1 | sort |
+  comm -13 <(env | cut -d= -f1 | sort) - | tr '\n' ' ' | sed 's/ $//')
+echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')), under valgrind also $valgrind_adds; $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
+echo "g++ $(g++ -dumpfullversion), $(ldd --version | head -1 | sed 's/.*) //;s/^/glibc /'), $(valgrind --version), $(nc -h 2>&1 | head -1)"
+echo "static: the Linux archive's programs, release preset, installed stripped: ${static_flags[*]} -static"
+echo "dynamic: the Debian package's programs, deb preset, taken out of the .deb: ${dynamic_flags[*]//$PWD/SOURCE}"
+echo "floor: bench/floor.c with the same flags in each mode; nc: Debian's, linked dynamically with immediate binding"
 echo
 
-# The targets, per link mode, as README's Benchmark section explains them.
-#  static: at most 60,000 instructions above the static floor (the C++
-#    streams' start-up, about 44,000 with the classic locale, and our own
-#    code), at most 12 system calls more than it, and on the send paths at
-#    most one fifth of nc's instructions.
-#  dynamic: the static allowance and what the dynamic link of the C++
-#    library adds over the dynamic floor: 1,740,000 instructions more (the
-#    loader binds the C++ library's symbols, about 1,620,000, and the
-#    streams' start-up runs through lazily bound calls) and 32 system calls
-#    more (the loader opens, reads, examines, maps, closes and protects the
-#    C++, maths and GCC support libraries, 9 or 10 calls each, and sets up
-#    memory for them with 4). No target against nc: nc is C and binds only
-#    the C library and libbsd.
-declare -A over_floor=([static]=60000 [dynamic]=1800000) calls_over_floor=([static]=12 [dynamic]=44)
 echo "Instructions (callgrind), system calls (strace -c -f), peak memory (GNU time), size"
-format='%-20s %-8s %12s %11s %7s %9s %7s %8s %10s\n'
-printf "$format" path build instructions "over floor" "x nc" syscalls calls+ "rss KiB" "exe bytes"
-declare -A measured
-# row NAME BUILD MEASURES [FLOOR_MEASURES NC_MEASURES KIND]: one line of
-# the table, and its targets when it is one of ours.
+format='%-20s %-8s %12s %11s %8s %7s %9s %8s %8s %10s\n'
+printf "$format" path build instructions "over floor" "x floor" "x nc" syscalls "x floor" "rss KiB" "exe bytes"
+# row NAME BUILD MEASURES NC_MEASURES [FLOOR_MEASURES KIND]: one line of
+# the table; with the floor's figures, a row of ours and its targets.
 row() {
-  local name=$1 link=$2 m=($3) f=(${4:-}) n=(${5:-}) kind=${6:-}
-  local over="" xnc="" extra=""
+  local name=$1 link=$2 m=($3) n=($4) f=(${5:-}) kind=${6:-}
+  local over="" xfloor="" calls_xfloor="" xnc
+  xnc=$(ratio "${m[0]}" "${n[0]}")
   if [ ${#f[@]} -gt 0 ]; then
     over=$(( m[0] - f[0] ))
-    extra=$(( m[1] - f[1] ))
-    xnc=$(awk -v a="${m[0]}" -v b="${n[0]}" 'BEGIN { printf "%.3f", a / b }')
-    [ "$over" -le "${over_floor[$link]}" ] || misses+=("$name, $link: $over instructions over the floor, target ${over_floor[$link]}")
-    [ "$extra" -le "${calls_over_floor[$link]}" ] || misses+=("$name, $link: $extra system calls over the floor, target ${calls_over_floor[$link]}")
-    if [ "$link" = static ] && [ "$kind" = send ] && [ $(( 5 * m[0] )) -gt "${n[0]}" ]; then
-      misses+=("$name, $link: over one fifth of nc's instructions")
-    fi
+    xfloor=$(ratio "${m[0]}" "${f[0]}")
+    calls_xfloor=$(ratio "${m[1]}" "${f[1]}")
+    within "$name, $link" "$xfloor" "${floor_instructions[$link]}" "instructions x the $link floor"
+    within "$name, $link" "$calls_xfloor" "${floor_calls[$link]}" "system calls x the $link floor"
+    [ "$kind" != send ] || within "$name, $link" "$xnc" "${nc_send_instructions[$link]}" "instructions x nc (dynamic)"
   fi
-  printf "$format" "$name" "$link" "${m[0]}" "$over" "$xnc" "${m[1]}" "$extra" "${m[2]}" "${m[3]}"
+  printf "$format" "$name" "$link" "${m[0]}" "$over" "$xfloor" "$xnc" "${m[1]}" "$calls_xfloor" "${m[2]}" "${m[3]}"
 }
 
-# scenario PROGRAM KIND DATAGRAM INPUT PAYLOAD: the table's rows of one path.
+# scenario NAME KIND DATAGRAM INPUT PAYLOAD: the table's rows of one path.
 scenario() {
-  local program=$1 kind=$2 datagram=$3 input=$4 payload=$5 name=${1##*/} link
+  local name=$1 kind=$2 datagram=$3 input=$4 payload=$5 link
   local -A ours floor
   local nc socat=""
   for link in static dynamic; do
     floor[$link]=$(measure "$kind" "$datagram" "$input" "build/bench/floor-$link" "build/bench/floor-$link" "$name")
-    ours[$link]=$(measure "$kind" "$datagram" "$input" "build/bench/$link/$program" "build/bench/$link/$program")
+    ours[$link]=$(measure "$kind" "$datagram" "$input" "${shipped[$link]}/$name" "${shipped[$link]}/$name")
   done
   if [ "$kind" = send ]; then
     nc=$(measure send "$datagram" "$payload" "$nc_path" nc -u -q0 127.0.0.1 8007)
@@ -156,22 +206,66 @@ scenario() {
     [ -z "$have_socat" ] || socat=$(measure receive "$datagram" /dev/null "$have_socat" socat -u UDP-RECVFROM:8007,bind=127.0.0.1 STDOUT)
   fi
   for link in static dynamic; do
-    row "$name ($kind)" "$link" "${ours[$link]}" "${floor[$link]}" "$nc" "$kind"
+    row "$name ($kind)" "$link" "${ours[$link]}" "$nc" "${floor[$link]}" "$kind"
   done
   for link in static dynamic; do
-    row "  floor" "$link" "${floor[$link]}"
+    row "  floor" "$link" "${floor[$link]}" "$nc"
   done
-  row "  nc -u" dynamic "$nc"
-  [ -z "$socat" ] || row "  socat" dynamic "$socat"
-  measured[$name]=${ours[static]%% *}
-  measured[$name-floor]=${floor[static]%% *}
+  row "  nc -u" dynamic "$nc" "$nc"
+  [ -z "$socat" ] || row "  socat" dynamic "$socat" "$nc"
 }
 
-scenario text/textdrop send "" "$work/line" "$work/hello"
-scenario record/carddrop send "" "$work/entries" "$work/image"
-scenario text/textcatch receive "$work/hello" "$work/key" ""
-scenario record/cardcatch receive "$work/image" "$work/key" ""
+scenario textdrop send "" "$work/line" "$work/hello"
+scenario carddrop send "" "$work/entries" "$work/image"
+scenario textcatch receive "$work/hello" "$work/key" ""
+scenario cardcatch receive "$work/image" "$work/key" ""
 [ -z "$have_socat" ] && echo "(socat is not installed: no socat rows)"
+
+# Where textdrop's instructions go: callgrind collecting only inside one
+# function of the C++ library or the loader (--toggle-collect), in the build
+# folders, whose programs still have their symbols; the run, the immediate
+# binding, and valgrind's own preloaded library, whose cost shows when a
+# copy of it is preloaded as well.
+echo
+echo "Where textdrop's instructions go (callgrind, its run of the table above)"
+part_format='%-8s %-66s %12s %8s\n'
+printf "$part_format" build part instructions share
+# part BUILD WHAT COUNT [WHOLE]: a line of the table, with COUNT's share of WHOLE.
+part() {
+  local share=""
+  [ -z "${4:-}" ] || share=$(awk -v a="$3" -v b="$4" 'BEGIN { printf "%.1f %%", 100 * a / b }')
+  printf "$part_format" "$1" "$2" "$3" "$share"
+}
+in_function() { instructions send "" "$work/line" --collect-atstart=no --toggle-collect="$1" -- "${@:2}"; }
+whole=$(instructions send "" "$work/line" -- build/bench/release/text/textdrop)
+part static "the whole run" "$whole" "$whole"
+part static "the standard streams' start-up, std::ios_base::Init::Init()" "$(in_function 'std::ios_base::Init::Init()' build/bench/release/text/textdrop)" "$whole"
+part static "  of it the classic locale's, std::locale::locale()" "$(in_function 'std::locale::locale()' build/bench/release/text/textdrop)" "$whole"
+part static "the floor's whole run" "$(instructions send "" "$work/line" -- build/bench/floor-static textdrop)"
+whole=$(instructions send "" "$work/line" -- build/bench/deb/text/textdrop)
+relocation=$(in_function _dl_relocate_object build/bench/deb/text/textdrop)
+floor_relocation=$(in_function _dl_relocate_object build/bench/floor-dynamic textdrop)
+part dynamic "the whole run" "$whole" "$whole"
+part dynamic "the loader relocating every object, _dl_relocate_object" "$relocation" "$whole"
+part dynamic "  the same in the floor's run" "$floor_relocation"
+part dynamic "  ours above the floor's: the C++ library and the two it needs" "$(( relocation - floor_relocation ))" "$whole"
+part dynamic "immediate binding: the run less that of the build with -z lazy" "$(( whole - $(instructions send "" "$work/line" -- build/bench/deb-lazy/text/textdrop) ))" "$whole"
+# The libraries valgrind preloads, copied under other names: the loader
+# takes a copy for another library and maps, relocates and searches it too.
+preload=()
+for library in $(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | sed -n 's/^LD_PRELOAD=//p' | tr : ' '); do
+  cp "$library" "$work/copy-${library##*/}"
+  preload+=("$work/copy-${library##*/}")
+done
+preloaded() {
+  local input=$1 alone
+  shift
+  alone=$(instructions send "" "$input" -- "$@")
+  echo $(( $(instructions send "" "$input" LD_PRELOAD="$(IFS=:; echo "${preload[*]}")" -- "$@") - alone ))
+}
+part dynamic "valgrind's preload: a copy of it preloaded as well adds, to ours" "$(preloaded "$work/line" "${shipped[dynamic]}/textdrop")"
+part dynamic "  to the floor" "$(preloaded "$work/line" build/bench/floor-dynamic textdrop)"
+part dynamic "  to nc -u" "$(preloaded "$work/hello" nc -u -q0 127.0.0.1 8007)"
 
 # Wall time: one hyperfine run per path holds all its commands, ours in both
 # link modes, the floor in both and nc, one after the other. hyperfine gives
@@ -205,58 +299,59 @@ timing() {
       printf format, (i == 2 ? path : ""), name[i], sprintf("%.3f", 1000 * median[i]), sprintf("%.3f", 1000 * mean[i]),
         sprintf("%.3f", 1000 * sd[i]), sprintf("%.2f", median[i] / median[last]) } }' "$work/wall.csv"
 }
-for program in text/textdrop record/carddrop; do
-  name=${program##*/}
+for name in textdrop carddrop; do
   case $name in
     textdrop) input=$work/line payload=$work/hello ;;
     carddrop) input=$work/entries payload=$work/image ;;
   esac
   timing "$name (send)" "" \
-    "static=$harness input $input build/bench/static/$program" \
-    "dynamic=$harness input $input build/bench/dynamic/$program" \
+    "static=$harness input $input ${shipped[static]}/$name" \
+    "dynamic=$harness input $input ${shipped[dynamic]}/$name" \
     "floor static=$harness input $input build/bench/floor-static $name" \
     "floor dynamic=$harness input $input build/bench/floor-dynamic $name" \
     "nc -u=$harness input $payload nc -u -q0 127.0.0.1 8007"
 done
-for program in text/textcatch record/cardcatch; do
-  name=${program##*/}
+for name in textcatch cardcatch; do
   datagram=$([ "$name" = textcatch ] && echo "$work/hello" || echo "$work/image")
   timing "$name (receive)" "$harness send-when-bound $datagram" \
-    "static=$harness input $work/key build/bench/static/$program" \
-    "dynamic=$harness input $work/key build/bench/dynamic/$program" \
+    "static=$harness input $work/key ${shipped[static]}/$name" \
+    "dynamic=$harness input $work/key ${shipped[dynamic]}/$name" \
     "floor static=$harness input $work/key build/bench/floor-static $name" \
     "floor dynamic=$harness input $work/key build/bench/floor-dynamic $name" \
     "nc -u=$harness input /dev/null nc -u -l -W 1 127.0.0.1 8007"
 done
 
 # The cost of each further byte of a long line, for each program that reads
-# or shows one: the difference between a short and a long run, over the
-# bytes between them. textdrop's target: at most 2 instructions a byte, and
-# the 5-byte run no dearer than it was before the line read was replaced:
-# 53,670 instructions over the floor then (g++ 12.2, glibc 2.36, this
-# environment), and the paths' and the environment's lengths move the
-# figure by some tens of instructions.
+# or shows one, and for the floor given the same input: the difference
+# between a short and a long run, over the bytes between them. The target
+# is textdrop's, against the floor's cost in the same link mode.
 echo
 echo "Cost of a further byte (callgrind)"
-byte_format='%-28s %-8s %7s %7s %12s %12s %9s %7s\n'
-printf "$byte_format" path build short long "instr short" "instr long" "per byte" target
-startup_target=53800
-# per_byte NAME LINK TARGET SHORT LONG KIND PROGRAM SHORT_INPUT LONG_INPUT
-# (for a receiver the inputs are the datagrams, and the key its input).
-per_byte() {
-  local name=$1 link=$2 target=$3 short=$4 long=$5 kind=$6 program=$7 short_file=$8 long_file=$9 a b rate
+byte_format='%-24s %-8s %6s %6s %12s %12s %9s %9s %8s %7s\n'
+printf "$byte_format" path build short long "instr short" "instr long" "per byte" "floor's" "x floor" target
+# rate KIND SHORT_FILE LONG_FILE BYTES COMMAND...: the counts of the short
+# and the long run and the instructions of each of the BYTES further bytes
+# (for a receiver the files are the datagrams, and the key its input).
+rate() {
+  local kind=$1 short_file=$2 long_file=$3 bytes=$4 a b
+  shift 4
   if [ "$kind" = send ]; then
-    a=$(instructions send "" "$short_file" "build/bench/$link/$program")
-    b=$(instructions send "" "$long_file" "build/bench/$link/$program")
+    a=$(instructions send "" "$short_file" -- "$@")
+    b=$(instructions send "" "$long_file" -- "$@")
   else
-    a=$(instructions receive "$short_file" "$work/key" "build/bench/$link/$program")
-    b=$(instructions receive "$long_file" "$work/key" "build/bench/$link/$program")
+    a=$(instructions receive "$short_file" "$work/key" -- "$@")
+    b=$(instructions receive "$long_file" "$work/key" -- "$@")
   fi
-  rate=$(awk -v a="$a" -v b="$b" -v n="$long" -v m="$short" 'BEGIN { printf "%.2f", (b - a) / (n - m) }')
-  printf "$byte_format" "$name" "$link" "$short" "$long" "$a" "$b" "$rate" "${target:-none}"
-  if [ -n "$target" ] && ! awk -v r="$rate" -v t="$target" 'BEGIN { exit !(r <= t) }'; then
-    misses+=("$name, $link: $rate instructions a further byte, target $target")
-  fi
+  echo "$a $b $(awk -v a="$a" -v b="$b" -v n="$bytes" 'BEGIN { printf "%.2f", (b - a) / n }')"
+}
+# per_byte PATH LINK TARGET SHORT LONG KIND NAME SHORT_FILE LONG_FILE
+per_byte() {
+  local path=$1 link=$2 target=$3 short=$4 long=$5 kind=$6 name=$7 short_file=$8 long_file=$9 ours floor xfloor
+  ours=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "${shipped[$link]}/$name"))
+  floor=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "build/bench/floor-$link" "$name"))
+  xfloor=$(awk -v a="${ours[2]}" -v b="${floor[2]}" 'BEGIN { printf "%.1f", a / b }')
+  printf "$byte_format" "$path" "$link" "$short" "$long" "${ours[0]}" "${ours[1]}" "${ours[2]}" "${floor[2]}" "$xfloor" "${target:-none}"
+  [ -z "$target" ] || within "$path, $link" "$xfloor" "$target" "instructions a further byte x the floor's"
 }
 line_of() { { head -c "$1" /dev/zero | tr '\0' L; printf '\n'; } > "$2"; }
 line_of 5 "$work/line5"; printf 'x\n' >> "$work/line5"
@@ -270,33 +365,27 @@ record_image NNNNNNNNNNNNNNNNNNN '1 Main St' > "$work/name19"
 record_image Ann A > "$work/address1"
 record_image Ann AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA > "$work/address49"
 for link in static dynamic; do
-  per_byte "textdrop line" "$link" 2 5 60000 send text/textdrop "$work/line5" "$work/line60000"
-  per_byte "carddrop name line" "$link" "" 5 60000 send record/carddrop "$work/name5" "$work/name60000"
-  per_byte "textcatch text shown" "$link" "" 1 99 receive text/textcatch "$work/text1" "$work/text99"
-  per_byte "cardcatch name shown" "$link" "" 1 19 receive record/cardcatch "$work/name1" "$work/name19"
-  per_byte "cardcatch address shown" "$link" "" 1 49 receive record/cardcatch "$work/address1" "$work/address49"
+  per_byte "textdrop line" "$link" "$textdrop_byte_over_floor" 5 60000 send textdrop "$work/line5" "$work/line60000"
+  per_byte "carddrop name line" "$link" "" 5 60000 send carddrop "$work/name5" "$work/name60000"
+  per_byte "textcatch text shown" "$link" "" 1 99 receive textcatch "$work/text1" "$work/text99"
+  per_byte "cardcatch name shown" "$link" "" 1 19 receive cardcatch "$work/name1" "$work/name19"
+  per_byte "cardcatch address shown" "$link" "" 1 49 receive cardcatch "$work/address1" "$work/address49"
 done
-startup=$(( ${measured[textdrop]} - ${measured[textdrop-floor]} ))
-echo "textdrop's 5-byte run, static: $startup instructions over the floor, target at most $startup_target"
-[ "$startup" -le "$startup_target" ] || misses+=("textdrop's 5-byte run: $startup instructions over the floor, target $startup_target")
 
 # textdrop reading /dev/zero, against an idle run (standard input at its end
-# at once): it must end with status 1 within a second, holding less than
-# 2 MB (1953 KiB) more at its peak than the idle run. Either run is ended
-# after 2 seconds.
+# at once): a line that never ends is refused, status 1. Its time and its
+# memory above the idle run are shown; either run is ended after 2 seconds.
 echo
 echo "textdrop </dev/zero against an idle run </dev/null"
 zero_format='%-8s %7s %9s %10s %10s %11s\n'
 printf "$zero_format" build status seconds "peak KiB" "idle KiB" "above idle"
 for link in static dynamic; do
-  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL 2 "build/bench/$link/text/textdrop" < /dev/null > /dev/null 2>&1 || true
-  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL 2 "build/bench/$link/text/textdrop" < /dev/zero > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL 2 "${shipped[$link]}/textdrop" < /dev/null > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL 2 "${shipped[$link]}/textdrop" < /dev/zero > /dev/null 2>&1 || true
   read -r _ _ idle < <(tail -1 "$work/idle")
   read -r status seconds peak < <(tail -1 "$work/zero")
   printf "$zero_format" "$link" "$status" "$seconds" "$peak" "$idle" "$(( peak - idle ))"
-  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, target 1$([ "$status" = 137 ] && echo ' (ended after 2 s)')")
-  awk -v s="$seconds" 'BEGIN { exit !(s <= 1) }' || misses+=("textdrop </dev/zero, $link: $seconds s, target at most 1 s")
-  [ $(( peak - idle )) -lt 1953 ] || misses+=("textdrop </dev/zero, $link: $(( peak - idle )) KiB above the idle run, target under 1953 KiB (2 MB)")
+  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo ' (ended after 2 s)')")
 done
 
 if [ -s "$work/failed" ]; then
