@@ -34,9 +34,9 @@ int main(int argc, char* argv[])
     AnswerOption(argc, argv, USAGE_SUMMARY, USAGE_DETAILS);
     PrintSenderBanner();
     PrintPrompt("Type a  message to send ...   ");
-    // One byte more than a datagram can carry: a longer line is taken only
-    // that far, and its send is then refused whole rather than cut.
-    ReadLine(LARGEST_DATAGRAM + 1);
+    // A line longer than a datagram can carry is taken only to one byte past
+    // that length, and its send is then refused whole rather than cut.
+    ReadLine(LARGEST_DATAGRAM);
     OpenSenderSocket(startupRecord);
     SendText();
     PrintLine("Message sent");
