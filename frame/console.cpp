@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -10,12 +9,7 @@
 #include "console_platform.h"
 #include "terminal_text.h"
 
-std::string inputLine;
-
 namespace {
-
-// The reason line of a run that could not read its entries.
-constexpr const char* REASON_NO_INPUT = "Exiting the program because standard input could not be read";
 
 // What the error lines on standard error call the program.
 const char* programName = "dropcatch";
@@ -34,7 +28,9 @@ bool escapeControlBytes = false;
 TerminalCharset terminalCharset = UTF8_TERMINAL;
 
 // Notes the reason of the first failed write; a failed stream writes
-// nothing more, so the reason is still that of the write that failed.
+// nothing more, so the reason is still that of the write that failed. The
+// print steps clear errno before they write, so that it holds the write's
+// own reason or none.
 void CheckOutput()
 {
     if (!std::cout && outputError == 0) {
@@ -54,103 +50,6 @@ bool ReportOutputFailure()
     return true;
 }
 
-// A read of standard input has failed. Standard input opened without
-// blocking and with nothing to read yet is waited for, as a blocking one
-// would be, and the read goes on; any other error ends the run.
-void OnReadError()
-{
-    const int reason = errno;
-    if ((reason == EAGAIN || reason == EWOULDBLOCK) && WaitForInput()) {
-        std::clearerr(stdin);
-        return;
-    }
-    std::cerr << programName << ": cannot read standard input: " << std::strerror(reason) << std::endl;
-    PrintLine(REASON_NO_INPUT);
-    CloseConsoleAndExit(EXIT_FAILURE);
-}
-
-// How a read of a piece of a line ended.
-enum ChunkEnd { LINE_FEED, INPUT_END, PIECE_TAKEN };
-
-// The piece of a line that one read takes: at most 2 KiB, which the C
-// library fills and copies with vector instructions (larger pieces it hands
-// to string instructions that take a step for every byte). It is one array
-// of the process, so that the size of every read into it is checked
-// against the array's own.
-char lineChunk[2048];
-
-// The length of the text that fgets has put in lineChunk: up to the zero
-// byte it ended it with. That is the last zero byte of the first room bytes,
-// the line's own zero bytes included, as every byte that fgets did not
-// write is still the line feed that ReadChunk filled in.
-std::size_t TextLength(std::size_t room)
-{
-    const char* end = lineChunk + std::strlen(lineChunk);
-    while (const void* zero = std::memchr(end + 1, '\0', static_cast<std::size_t>(lineChunk + room - end - 1))) {
-        end = static_cast<const char*>(zero);
-    }
-    return static_cast<std::size_t>(end - lineChunk);
-}
-
-// Reads the line on standard input into lineChunk up to its line feed,
-// which is taken too, or up to room - 1 bytes, whichever comes first; taken
-// is the count of bytes read. C stdio finds the line feed in its buffer and
-// copies the bytes in one piece. Waits for standard input opened without
-// blocking; any other read error ends the run.
-ChunkEnd ReadChunk(std::size_t room, std::size_t& taken)
-{
-    for (;;) {
-        std::memset(lineChunk, '\n', room);
-        const bool read = std::fgets(lineChunk, static_cast<int>(room), stdin) != nullptr;
-        taken = read ? TextLength(room) : 0;
-        if (taken > 0 && lineChunk[taken - 1] == '\n') {
-            return LINE_FEED;
-        }
-        if (std::ferror(stdin)) {
-            OnReadError();
-            if (taken == 0) {
-                continue;
-            }
-            return PIECE_TAKEN;  // what came before the wait; the line goes on
-        }
-        return std::feof(stdin) ? INPUT_END : PIECE_TAKEN;
-    }
-}
-
-// Drops the carriage return of a line that ended in CR LF, where the C
-// library leaves it in the line.
-void DropCarriageReturn()
-{
-    if (LINE_READ_SEES_CARRIAGE_RETURN && !inputLine.empty() && inputLine.back() == '\r') {
-        inputLine.pop_back();
-    }
-}
-
-// std::cin reads the same standard input as C stdio; it is told of the end
-// of input, so that the closing pause does not wait for more.
-void MarkInputEnded(bool nothingTaken)
-{
-    std::cin.setstate(nothingTaken ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-}
-
-// Whether the next byte of standard input is a line feed, which is then
-// taken; any other byte is left unread.
-bool LineFeedFollows()
-{
-    std::size_t taken;
-    switch (ReadChunk(2, taken)) {
-    case LINE_FEED:
-        return true;
-    case INPUT_END:
-        MarkInputEnded(false);
-        return false;
-    case PIECE_TAKEN:
-        break;
-    }
-    std::ungetc(static_cast<unsigned char>(lineChunk[0]), stdin);
-    return false;
-}
-
 // The closing pause: one character other than white space, read as
 // formatted input. Enter alone or a line of blanks does not end it; the end
 // of input or an earlier failed read ends it at once, and so does a read
@@ -159,12 +58,7 @@ bool LineFeedFollows()
 void WaitForKey()
 {
     char key;
-    while (!(std::cin >> key) && std::ferror(stdin)) {
-        const int reason = errno;
-        if ((reason != EAGAIN && reason != EWOULDBLOCK) || !WaitForInput()) {
-            return;
-        }
-        std::clearerr(stdin);
+    while (!(std::cin >> key) && std::cin.bad() && WaitedForInput(errno)) {
         std::cin.clear();
     }
 }
@@ -173,6 +67,9 @@ void WaitForKey()
 
 void StartConsole(const char* name)
 {
+    // The standard streams read and write the console themselves, with
+    // buffers of their own, apart from C stdio, which no step uses.
+    std::ios::sync_with_stdio(false);
     programName = name;
     escapeControlBytes = OutputIsTerminal();
     if (escapeControlBytes) {
@@ -182,18 +79,21 @@ void StartConsole(const char* name)
 
 void Print(std::string_view text)
 {
+    errno = 0;
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     CheckOutput();
 }
 
 void PrintLine(std::string_view text)
 {
+    errno = 0;
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size())) << std::endl;
     CheckOutput();
 }
 
 void PrintPrompt(std::string_view text)
 {
+    errno = 0;
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size())) << std::flush;
     CheckOutput();
 }
@@ -219,47 +119,11 @@ void PrintWaitingLine()
     PrintPrompt("Waiting for message ...   ");
 }
 
-bool ReadLine(std::size_t limit)
-{
-    inputLine.clear();
-    if (!std::cin.good()) {
-        std::cin.setstate(std::ios::failbit);
-        return true;
-    }
-    for (;;) {
-        // One byte past the limit: a carriage return there may still be
-        // part of the line's end, and any other byte shows the line longer.
-        const std::size_t room = std::min(sizeof lineChunk, limit + 1 - inputLine.size() + 1);
-        std::size_t taken;
-        const ChunkEnd end = ReadChunk(room, taken);
-        if (end == LINE_FEED) {
-            // The line feed is not part of the line.
-            inputLine.append(lineChunk, taken - 1);
-            DropCarriageReturn();
-            return true;
-        }
-        inputLine.append(lineChunk, taken);
-        if (end == INPUT_END) {
-            MarkInputEnded(inputLine.empty());
-            return inputLine.size() <= limit;
-        }
-        if (inputLine.size() > limit) {
-            if (inputLine.back() == '\r' && LineFeedFollows()) {
-                DropCarriageReturn();
-                return true;
-            }
-            return false;
-        }
-        // A long line: room for all of it at once, so that it grows
-        // without being copied again.
-        inputLine.reserve(limit + 1);
-    }
-}
-
 void PrintText(const char* bytes, std::size_t width)
 {
     receivedTextWritten = true;
     const std::string_view text(bytes, static_cast<std::size_t>(std::find(bytes, bytes + width, '\0') - bytes));
+    errno = 0;
     if (!escapeControlBytes) {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
         CheckOutput();

@@ -1,8 +1,11 @@
-// The console conventions that all four programs follow: the banners, the
-// waiting line, the line read, received text as it is shown, and the
-// closing lines and pause through which every run ends. Nothing here knows
-// of sockets, so the programs' own entry and display steps, and the tests
-// that drive them, use the console alone.
+// The console conventions that all four programs follow: the print steps,
+// the banners and the waiting line, received text as it is shown, and the
+// closing lines and pause through which every run ends. The line input is
+// in line_input.h and the terminal's form of received text in
+// terminal_text.h. The console makes no sockets call, so the programs'
+// display steps, and the tests that drive them, use it alone; its closing
+// lines still say "Socket closed", as every run's closing lines do, the
+// runs that end before any socket was opened included.
 //
 // All of the programs' own text goes to standard output through the print
 // steps, which note the first write that fails: the run then still goes on
@@ -13,9 +16,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// The senders' input line, empty at start, filled by ReadLine.
-extern std::string inputLine;
 
 // The first step of every program: names it for its error lines and notes
 // whether standard output is a terminal (see PrintText).
@@ -36,17 +36,6 @@ void PrintReceiverBanner();
 // The receivers' "Waiting for message ...   ", with no line break, flushed so
 // that it shows for the whole wait on the network.
 void PrintWaitingLine();
-
-// Reads one line of standard input into inputLine, as std::getline does,
-// except that a carriage return directly before the line feed is dropped
-// and that a line is taken only to one byte past limit. Returns false when
-// the line, without its CR LF or line feed, is longer than limit: inputLine
-// then holds its first limit + 1 bytes, and the rest of the line is still
-// unread. At the end of input inputLine holds what was read before it,
-// nothing when standard input had already ended. A read error ends the run:
-// its line on standard error, then the reason line on standard output, and
-// CloseConsoleAndExit with status 1.
-bool ReadLine(std::size_t limit);
 
 // Writes the text that a field of received bytes holds: its bytes up to the
 // first zero byte, and never past its width. Through a pipe or into a file

@@ -83,13 +83,19 @@ inline bool WriteToTerminal(std::string_view text)
 #endif
 }
 
-// Waits until standard input, opened without blocking, has something to
-// read or has ended. False when there is no such wait on this system.
-inline bool WaitForInput()
+// After a read of standard input that failed for reason: when standard
+// input, opened without blocking, has nothing to read yet, waits until it
+// has something or has ended, and returns true, for the read to go on.
+// False for any other reason, and where there is no such wait.
+inline bool WaitedForInput(int reason)
 {
 #ifdef _WIN32
+    static_cast<void>(reason);
     return false;
 #else
+    if (reason != EAGAIN && reason != EWOULDBLOCK) {
+        return false;
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return poll(&input, 1, -1) >= 0 || errno == EINTR;
 #endif

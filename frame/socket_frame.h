@@ -2,8 +2,8 @@
 // exchange, the process-wide socket and address, the steps that start the
 // sockets library, open the socket, send or receive the one datagram, and
 // the closing routine through which every run ends. The console that the
-// programs write and read through, with the senders' input line, is in
-// console.h, which this header brings in.
+// programs write through (console.h) and the senders' line input
+// (line_input.h) come with this header.
 //
 // How a step fails. Every step that a program's main calls either does its
 // work or ends the run: it writes what failed, then the reason line that
@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "console.h"
+#include "line_input.h"
 #include "sockets_interface.h"
 
 // The UDP port of every exchange.

@@ -1,0 +1,21 @@
+// The senders' line input: one line of standard input at a time into the
+// process-wide input line, read through the standard streams.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The senders' input line, empty at start, filled by ReadLine.
+extern std::string inputLine;
+
+// Reads one line of standard input into inputLine, as std::getline does,
+// except that a carriage return directly before the line feed is dropped
+// and that a line is taken only to one byte past limit. Returns false when
+// the line, without its CR LF or line feed, is longer than limit: inputLine
+// then holds its first limit + 1 bytes, and the rest of the line is still
+// unread. At the end of input inputLine holds what was read before it,
+// nothing when standard input had already ended. Standard input opened
+// without blocking is waited for. A read error ends the run: its line on
+// standard error, then the reason line on standard output, and
+// CloseConsoleAndExit with status 1.
+bool ReadLine(std::size_t limit);
