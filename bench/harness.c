@@ -10,7 +10,8 @@
        returns at once and leaves a process behind that waits until a socket
        holds UDP port 8007 on 127.0.0.1, sends it FILE's bytes as one
        datagram and ends: the sender a receiver under test needs. It looks at
-       the port every 10 microseconds or so and gives up after 10 seconds. */
+       the port every 10 microseconds or so and gives up after a million looks,
+       some seconds or more, as each look takes what the system takes. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <fcntl.h>

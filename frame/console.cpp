@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "console_platform.h"
+#include "exchange_constants.h"
 #include "terminal_text.h"
 
 namespace {
@@ -102,14 +104,14 @@ void PrintSenderBanner()
 {
     PrintLine("Local Inter-Process Communication (sender side)");
     PrintLine("This program waits for the user to type a message, and");
-    PrintLine("then sends it to port 8007 on the local computer.");
+    PrintLine("then sends it to port " + std::to_string(MESSAGE_PORT) + " on the local computer.");
     PrintLine("------------------------------------------------------");
 }
 
 void PrintReceiverBanner()
 {
     PrintLine("Local Inter-Process Communication (receiver side)");
-    PrintLine("This program waits for a message to arrive on port 8007 (decimal).");
+    PrintLine("This program waits for a message to arrive on port " + std::to_string(MESSAGE_PORT) + " (decimal).");
     PrintLine("The message is displayed and then the process exits when a key is pressed.");
     PrintLine("--------------------------------------------------------------------------");
 }

@@ -6,6 +6,8 @@
 SOCKET activeSocket = 0;
 sockaddr_in portAddress = {};
 
+static_assert(MESSAGE_ADDRESS == INADDR_LOOPBACK);
+
 namespace {
 
 // The reason lines written after a failed step.

@@ -19,21 +19,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "console.h"
+#include "exchange_constants.h"
 #include "line_input.h"
 #include "sockets_interface.h"
-
-// The UDP port of every exchange.
-inline constexpr u_short MESSAGE_PORT = 8007;
-
-// The address of every exchange: this computer's loopback address, which
-// the senders aim at and the receivers bind.
-inline constexpr std::uint32_t MESSAGE_ADDRESS = INADDR_LOOPBACK;
-
-// The largest payload one IPv4 UDP datagram can carry.
-inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
 
 // The process-wide socket and its address. activeSocket is 0, no socket,
 // until CreateSocket stores what socket() returned: INVALID_SOCKET when

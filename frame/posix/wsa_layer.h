@@ -11,10 +11,15 @@
 // and receives that do not ask for the sender's address. Anything else is
 // refused with the operation's error value.
 //
-// It all lives in the namespace wsa, so that its sockaddr, socket and the
-// rest never stand for the same global names as the host's in a program
-// that also meets the host's, as the layer's own BSD side and the tests do.
-// sockets_interface.h brings the names in for the programs.
+// It all lives in the namespace wsa, so that its functions and types
+// (sockaddr, socket and the rest) never stand for the same global names as
+// the host's. Its constants (AF_INET, SOCK_DGRAM, INADDR_LOOPBACK and the
+// others) share their names with the host's macros, which a namespace does
+// not keep apart: no file includes both this header and a system socket
+// header. The layer's BSD side, bsd_sockets.cpp, includes the system's
+// headers and not this one; wsa_sockets.cpp reaches it through
+// bsd_sockets.h, which includes neither. sockets_interface.h brings the
+// names in for the programs.
 #pragma once
 
 #include <bit>
