@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "layout.h"
+
 static char input[1 << 17];
 static size_t have, taken;
 
@@ -57,7 +59,7 @@ int main(int argc, char **argv)
 {
     const int sender = argc > 1 && strstr(argv[1], "drop") != NULL, record = argc > 1 && argv[1][0] == 'c';
     struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
-    char image[76] = {0}, text[100], shown[200];
+    char image[RECORD_SIZE] = {0}, text[LONGEST_TEXT + 1], shown[200];
     int s;
     port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Say(sender ? "Local Inter-Process Communication (sender side)\n" : "Local Inter-Process Communication (receiver side)\n");
@@ -72,12 +74,12 @@ int main(int argc, char **argv)
             Say("Type a  message to send\n");
             Say("\n");
             Say("Customer name:\t\t");
-            if ((entry = Line()) != NULL) strncpy(image, entry, 19);
+            if ((entry = Line()) != NULL) strncpy(image + NAME_OFFSET, entry, NAME_WIDTH - 1);
             Say("Customer address:\t");
-            if ((entry = Line()) != NULL) strncpy(image + 24, entry, 49);
+            if ((entry = Line()) != NULL) strncpy(image + ADDRESS_OFFSET, entry, ADDRESS_WIDTH - 1);
             Say("Customer age:\t\t");
             age = (entry = Line()) != NULL ? (int32_t)strtol(entry, NULL, 10) : 0;
-            memcpy(image + 20, &age, 4);
+            memcpy(image + AGE_OFFSET, &age, AGE_WIDTH);
             Say("\n");
         } else {
             Say("Type a  message to send ...   ");
@@ -93,18 +95,18 @@ int main(int argc, char **argv)
         if (record) {
             int32_t age;
             recv(s, image, sizeof image, 0);
-            memcpy(&age, image + 20, 4);
+            memcpy(&age, image + AGE_OFFSET, AGE_WIDTH);
             Say("Message received\n");
             Say("\n");
-            snprintf(shown, sizeof shown, "Customer name:\t\t%.20s\n", image);
+            snprintf(shown, sizeof shown, "Customer name:\t\t%.*s\n", NAME_WIDTH, image + NAME_OFFSET);
             Say(shown);
-            snprintf(shown, sizeof shown, "Customer address:\t%.50s\n", image + 24);
+            snprintf(shown, sizeof shown, "Customer address:\t%.*s\n", ADDRESS_WIDTH, image + ADDRESS_OFFSET);
             Say(shown);
             snprintf(shown, sizeof shown, "Customer age:\t\t%d\n", (int)age);
             Say(shown);
             Say("\n");
         } else {
-            /* At most 99 bytes and their terminator, as textcatch takes them. */
+            /* At most LONGEST_TEXT bytes and their terminator, as textcatch takes them. */
             const ssize_t length = recv(s, text, sizeof text - 1, 0);
             text[length > 0 ? length : 0] = '\0';
             snprintf(shown, sizeof shown, "Message received:   %s\n", text);

@@ -67,6 +67,14 @@ declare -A shipped=([static]=build/bench/archive/bin [dynamic]=build/bench/packa
 cache() { sed -n "s/^$2:[A-Z]*=//p" "build/bench/$1/CMakeCache.txt"; }
 read -ra static_flags <<< "$(cache release CMAKE_CXX_FLAGS) $(cache release CMAKE_CXX_FLAGS_RELEASE)"
 read -ra dynamic_flags <<< "$(cache deb CMAKE_CXX_FLAGS) $(cache deb CMAKE_EXE_LINKER_FLAGS)"
+# The sizes of bench/layout.h, which the floor is built with, held against
+# the programs' own declarations, then read for the inputs below.
+g++ -std=c++20 -fsyntax-only -Irecord -Iframe -Itext/textcatch -include bench/layout.h -include cstddef -x c++ - <<'CHECK'
+#include "customer_record.h"
+#include "show_text.h"
+static_assert(sizeof(CustomerRecord) == RECORD_SIZE && offsetof(CustomerRecord, name) == NAME_OFFSET && sizeof CustomerRecord::name == NAME_WIDTH && offsetof(CustomerRecord, age) == AGE_OFFSET && sizeof CustomerRecord::age == AGE_WIDTH && offsetof(CustomerRecord, address) == ADDRESS_OFFSET && sizeof CustomerRecord::address == ADDRESS_WIDTH && MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT, "bench/layout.h does not match the programs");
+CHECK
+eval "$(awk '$1 == "#define" && $3 ~ /^[0-9]+$/ { print $2 "=" $3 }' bench/layout.h)"
 strict=(-Wall -Wextra -Werror)
 gcc "${strict[@]}" "${static_flags[@]}" -static -o build/bench/floor-static bench/floor.c
 gcc "${strict[@]}" "${dynamic_flags[@]}" -o build/bench/floor-dynamic bench/floor.c
@@ -88,10 +96,11 @@ done
 
 # The inputs: the entries each sender reads, the key each closing pause
 # reads, and the datagrams the receivers are sent.
-# record_image NAME ADDRESS: the 76-byte image of a record of age 42.
+# record_image NAME ADDRESS: the image of a record of age 42, the name at its
+# start and the address right after the age.
 record_image() {
-  printf '%s' "$1"; head -c $(( 20 - ${#1} )) /dev/zero
-  printf '\x2a\0\0\0%s' "$2"; head -c $(( 52 - ${#2} )) /dev/zero
+  printf '%s' "$1"; head -c $(( AGE_OFFSET - ${#1} )) /dev/zero
+  printf '\x2a\0\0\0%s' "$2"; head -c $(( RECORD_SIZE - ADDRESS_OFFSET - ${#2} )) /dev/zero
 }
 printf 'Ann\n1 Main St\n42\nx\n' > "$work/entries"
 printf 'hello\nx\n' > "$work/line"
@@ -152,7 +161,7 @@ within() {
 # The floor itself is checked first, each mode once with its longest
 # datagram: bounded and clean under the sanitizers, which would end it with
 # a report on standard error.
-head -c 99 /dev/zero | tr '\0' T > "$work/longest"
+head -c "$LONGEST_TEXT" /dev/zero | tr '\0' T > "$work/longest"
 run send "" "$work/line" build/bench/floor-sanitized textdrop
 run send "" "$work/entries" build/bench/floor-sanitized carddrop
 run receive "$work/longest" "$work/key" build/bench/floor-sanitized textcatch
@@ -359,17 +368,17 @@ line_of 60000 "$work/line60000"; printf 'x\n' >> "$work/line60000"
 line_of 5 "$work/name5"; printf '1 Main St\n42\nx\n' >> "$work/name5"
 line_of 60000 "$work/name60000"; printf '1 Main St\n42\nx\n' >> "$work/name60000"
 printf 'T' > "$work/text1"
-head -c 99 /dev/zero | tr '\0' T > "$work/text99"
+head -c "$LONGEST_TEXT" /dev/zero | tr '\0' T > "$work/textlongest"
 record_image N '1 Main St' > "$work/name1"
-record_image NNNNNNNNNNNNNNNNNNN '1 Main St' > "$work/name19"
+record_image "$(head -c $((NAME_WIDTH - 1)) /dev/zero | tr '\0' N)" '1 Main St' > "$work/namelongest"
 record_image Ann A > "$work/address1"
-record_image Ann AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA > "$work/address49"
+record_image Ann "$(head -c $((ADDRESS_WIDTH - 1)) /dev/zero | tr '\0' A)" > "$work/addresslongest"
 for link in static dynamic; do
   per_byte "textdrop line" "$link" "$textdrop_byte_over_floor" 5 60000 send textdrop "$work/line5" "$work/line60000"
   per_byte "carddrop name line" "$link" "" 5 60000 send carddrop "$work/name5" "$work/name60000"
-  per_byte "textcatch text shown" "$link" "" 1 99 receive textcatch "$work/text1" "$work/text99"
-  per_byte "cardcatch name shown" "$link" "" 1 19 receive cardcatch "$work/name1" "$work/name19"
-  per_byte "cardcatch address shown" "$link" "" 1 49 receive cardcatch "$work/address1" "$work/address49"
+  per_byte "textcatch text shown" "$link" "" 1 "$LONGEST_TEXT" receive textcatch "$work/text1" "$work/textlongest"
+  per_byte "cardcatch name shown" "$link" "" 1 $((NAME_WIDTH - 1)) receive cardcatch "$work/name1" "$work/namelongest"
+  per_byte "cardcatch address shown" "$link" "" 1 $((ADDRESS_WIDTH - 1)) receive cardcatch "$work/address1" "$work/addresslongest"
 done
 
 # textdrop reading /dev/zero, against an idle run (standard input at its end
