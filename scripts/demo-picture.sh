@@ -71,13 +71,14 @@ trap finish EXIT
 # The program that runs in a pane.
 program_of() { if [ "$1" = "$receiver" ]; then echo textcatch; else echo textdrop; fi; }
 
-# Waits until a pane's screen holds the text.
+# Whether a pane's screen holds the text.
+pane_shows() { tmux_ capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2"; }
+
+# Waits until a pane's screen holds the text; when it does not, shows the
+# pane as it is.
 await() {
-  for _ in $(seq 500); do
-    tmux_ capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" && return 0
-    sleep 0.01
-  done
-  echo "timed out waiting for '$2' in the pane of $(program_of "$1"); it shows:" >&2
+  wait_for "'$2' in the pane of $(program_of "$1")" pane_shows "$1" "$2" && return 0
+  echo "The pane shows:" >&2
   tmux_ capture-pane -p -t "$1" >&2 || true
   exit 1
 }

@@ -1,7 +1,8 @@
 # Whether a socket holds UDP port 8007, the port every program uses, as the
-# kernel's tables of UDP sockets tell it. Sourced (by bash) by sessions.sh,
-# demo-picture.sh and bench/run.sh, which wait on it before they talk to a
-# receiver or start the next one.
+# kernel's tables of UDP sockets tell it, and the wait that the scripts'
+# waits share. Sourced (by bash) by sessions.sh, demo-picture.sh and
+# bench/run.sh, which wait on the port before they talk to a receiver or
+# start the next one.
 #
 # /proc/net/udp (IPv4) and /proc/net/udp6 (IPv6) list one socket a row after
 # a heading row; a row's second field is the socket's local address,
@@ -50,24 +51,35 @@ message_port_held() {
     "${message_port_tables[@]}"
 }
 
-# await_message_port held|free WHAT: waits until a socket holds port 8007
-# (held) or none does (free), looking every 10 ms for up to 5 seconds; when
-# it does not come to pass, says "timed out waiting for WHAT" on standard
-# error and ends the script with status 1. Ends it at once when no table can
-# be read, since the wait could then only run out. The limit is kept by the
-# clock (microseconds since the epoch, from bash's EPOCHREALTIME without its
-# decimal point), not by a count of looks, so a loaded machine does not
-# stretch it.
-await_message_port() {
-  local want=$1 what=$2 state deadline
-  message_port_readable || exit 1
+# wait_for WHAT COMMAND [ARGUMENT...]: runs the command every 10 ms until it
+# succeeds, for up to 5 seconds; when it never does, says "timed out waiting
+# for WHAT" on standard error and fails. The limit is kept by the clock
+# (microseconds since the epoch, from bash's EPOCHREALTIME without its
+# decimal point), not by a count of tries, so a loaded machine does not
+# stretch it. Every wait of the scripts that source this file is one.
+wait_for() {
+  local what=$1 deadline
+  shift
   deadline=$(( ${EPOCHREALTIME//[!0-9]/} + 5000000 ))
-  while :; do
-    if message_port_held; then state=held; else state=free; fi
-    [ "$state" = "$want" ] && return 0
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || break
+  until "$@"; do
+    if [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ]; then
+      echo "timed out waiting for $what" >&2
+      return 1
+    fi
     sleep 0.01
   done
-  echo "timed out waiting for $what" >&2
-  exit 1
+}
+
+# message_port_is held|free: whether a socket holds port 8007, or none does.
+message_port_is() {
+  if message_port_held; then [ "$1" = held ]; else [ "$1" = free ]; fi
+}
+
+# await_message_port held|free WHAT: waits until a socket holds port 8007
+# (held) or none does (free), as wait_for waits; when it does not come to
+# pass, ends the script with status 1. Ends it at once when no table can be
+# read, since the wait could then only run out.
+await_message_port() {
+  message_port_readable || exit 1
+  wait_for "$2" message_port_is "$1" || exit 1
 }

@@ -13,15 +13,11 @@ server=""
 tmux_() { tmux -L "$server" -f /dev/null "$@"; }
 trap '[ -z "$server" ] || tmux_ kill-server 2>/dev/null || true' EXIT
 
+# Whether a pane's screen holds the text.
+pane_shows() { tmux_ capture-pane -p -t "$1" | grep -qF -- "$2"; }
+
 # Waits until a pane's screen holds the text.
-await() {
-  for _ in $(seq 500); do
-    tmux_ capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-    sleep 0.01
-  done
-  echo "timed out waiting for '$2' in $1" >&2
-  exit 1
-}
+await() { wait_for "'$2' in $1" pane_shows "$1" "$2" || exit 1; }
 
 # screen SESSION: the pane as it shows, without the empty lines below it.
 screen() { tmux_ capture-pane -p -t "$1" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
