@@ -21,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using BrokenStreams = MessagePortTest;
 
-struct FullOutputCase : NamedCase<FullOutputCase> {
+struct FullOutputCase {
+    const char* name;
     Command program;
     bool receiver;
     std::string input;     // a sender's entries
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "cannot write to standard output: No space left on device\n"}),
     CaseName);
 
-struct UnreadableCase : NamedCase<UnreadableCase> {
+struct UnreadableCase {
+    const char* name;
     Command program;
     const char* path;
     int flags;

@@ -21,7 +21,8 @@ namespace {
 
 using FailurePaths = MessagePortTest;
 
-struct ProgramCase : NamedCase<ProgramCase> {
+struct ProgramCase {
+    const char* name;
     Command program;
     std::string input;
     std::string before;  // what the program prints before the sockets library starts
@@ -119,7 +120,8 @@ TEST_P(SendFails, SaysWhyAndFails)
 INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
                          CaseName);
 
-struct HolderCase : NamedCase<HolderCase> {
+struct HolderCase {
+    const char* name;
     Command holder;  // the receiver that holds the port first
     Command second;  // the receiver started after it
 };

@@ -102,7 +102,8 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 // as far as it takes to see that no line feed follows: the rest of the
 // line is left for the closing pause. Standard input stays open, so that
 // only the rest of the line, whose first byte is a key, can end the pause.
-struct LongLineCase : NamedCase<LongLineCase> {
+struct LongLineCase {
+    const char* name;
     Command program;
     std::string input;
     std::string output;
@@ -187,7 +188,8 @@ TEST_F(HostileInput, CarddropBinaryEntries)
     }
 }
 
-struct ClosedCase : NamedCase<ClosedCase> {
+struct ClosedCase {
+    const char* name;
     Command program;
     bool receiver;
     bool inputClosed;

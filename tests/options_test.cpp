@@ -75,7 +75,8 @@ TEST(OptionAnswers, ThatCannotBeWrittenFail)
     }
 }
 
-struct IgnoredCase : NamedCase<IgnoredCase> {
+struct IgnoredCase {
+    const char* name;
     Command program;
     bool receiver;
     std::string input;

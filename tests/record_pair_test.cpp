@@ -32,7 +32,8 @@ TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
     EXPECT_EQ(Image("", -12, "").substr(20, 4), "\xf4\xff\xff\xff");
 }
 
-struct EntriesCase : NamedCase<EntriesCase> {
+struct EntriesCase {
+    const char* name;
     std::string input;
     std::string image;
     std::string prompts;  // the prompt lines as they show without a console echo

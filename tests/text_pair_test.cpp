@@ -13,7 +13,8 @@ using TextPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-struct LineCase : NamedCase<LineCase> {
+struct LineCase {
+    const char* name;
     std::string input;    // standard input, to its end
     std::string payload;  // the one datagram that must arrive
 };
