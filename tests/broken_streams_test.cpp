@@ -24,9 +24,9 @@ using BrokenStreams = MessagePortTest;
 struct FullOutputCase {
     const char* name;
     Command program;
-    bool receiver;
-    std::string input;     // a sender's entries
-    std::string datagram;  // what crosses the port either way
+    bool receiver = false;
+    std::string input = "";  // a sender's entries
+    std::string datagram;    // what crosses the port either way
     std::string errors;
 };
 
@@ -47,16 +47,17 @@ TEST_P(OutputToAFullDevice, IsReportedAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Programs, OutputToAFullDevice,
     ::testing::Values(
-        FullOutputCase{"Textdrop", Program("textdrop"), false, "hello\n", "hello",
-                       "textdrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Carddrop", Program("carddrop"), false, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"),
-                       "carddrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Textcatch", Program("textcatch"), true, "", "hello",
-                       "textcatch: the message that arrived could not be shown: "
-                       "cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Cardcatch", Program("cardcatch"), true, "", "Ann",
-                       "cardcatch: the message that arrived could not be shown: "
-                       "cannot write to standard output: No space left on device\n"}),
+        FullOutputCase{.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n", .datagram = "hello",
+                       .errors = "textdrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
+                       .datagram = Image("Ann", 42, "1 Main St"),
+                       .errors = "carddrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Textcatch", .program = Program("textcatch"), .receiver = true, .datagram = "hello",
+                       .errors = "textcatch: the message that arrived could not be shown: "
+                                 "cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true, .datagram = "Ann",
+                       .errors = "cardcatch: the message that arrived could not be shown: "
+                                 "cannot write to standard output: No space left on device\n"}),
     CaseName);
 
 struct UnreadableCase {
@@ -88,13 +89,18 @@ TEST_P(UnreadableInput, SendsNothingAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInput,
     ::testing::Values(
-        UnreadableCase{"TextdropFromADirectory", Program("textdrop"), "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
-                       "textdrop: cannot read standard input: "},
-        UnreadableCase{"TextdropFromAWriteOnlyDescriptor", Program("textdrop"), "/dev/null", O_WRONLY,
-                       SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING, "textdrop: cannot read standard input: "},
-        UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
-                       SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
-                       "carddrop: cannot read standard input: "}),
+        UnreadableCase{.name = "TextdropFromADirectory", .program = Program("textdrop"),
+                       .path = "/", .flags = O_RDONLY,
+                       .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "textdrop: cannot read standard input: "},
+        UnreadableCase{.name = "TextdropFromAWriteOnlyDescriptor", .program = Program("textdrop"),
+                       .path = "/dev/null", .flags = O_WRONLY,
+                       .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "textdrop: cannot read standard input: "},
+        UnreadableCase{.name = "CarddropFromADirectory", .program = Program("carddrop"),
+                       .path = "/", .flags = O_RDONLY,
+                       .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "carddrop: cannot read standard input: "}),
     CaseName);
 
 // Standard input opened without blocking, with nothing typed yet, is
