@@ -139,12 +139,13 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
                       const std::optional<std::string>& datagram);
 
 // A receiver's case: the datagram it is sent, what it must show after the
-// waiting line (up to the closing lines) and the status it must end with.
+// waiting line (up to the closing lines) and the status it must end with,
+// 0 unless the case says otherwise.
 struct ReceiverCase {
     const char* name;
     std::string datagram;
     std::string shown;
-    int exitStatus;
+    int exitStatus = 0;
 };
 
 // Runs the receiver on the case's datagram and checks its whole console
