@@ -36,7 +36,7 @@ struct EntriesCase {
     const char* name;
     std::string input;
     std::string image;
-    std::string prompts;  // the prompt lines as they show without a console echo
+    std::string prompts = RECORD_PROMPTS;  // the prompt lines as they show without a console echo
 };
 
 class CarddropSends : public MessagePortTest, public ::testing::WithParamInterface<EntriesCase> {};
@@ -54,7 +54,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 
 EntriesCase Entries(const char* name, const std::string& input, const std::string& image)
 {
-    return {name, input, image, RECORD_PROMPTS};
+    return {.name = name, .input = input, .image = image};
 }
 
 EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
@@ -66,9 +66,11 @@ EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
 EntriesCase HeldAge(const char* name, const std::string& entry, std::int32_t age)
 {
     const std::string limit = age > 0 ? "largest" : "smallest";
-    return {name, "n\na\n" + entry + "\n", Image("n", age, "a"),
-            "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit + " value, " +
-                std::to_string(age) + ")\n\n"};
+    return {.name = name,
+            .input = "n\na\n" + entry + "\n",
+            .image = Image("n", age, "a"),
+            .prompts = "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit +
+                       " value, " + std::to_string(age) + ")\n\n"};
 }
 
 const std::string NAME_19 = "Nineteen characters";
@@ -107,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 0, "")),
         Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
         Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 0, "77 Main St")),
-        EntriesCase{"LongTextsCutAndSaid", NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n", Image(NAME_19, 30, ADDRESS_49),
-                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                    "Customer address:\t(the address was cut to its first 49 bytes)\n"
-                    "Customer age:\t\t\n"},
+        EntriesCase{.name = "LongTextsCutAndSaid", .input = NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n",
+                    .image = Image(NAME_19, 30, ADDRESS_49),
+                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                               "Customer address:\t(the address was cut to its first 49 bytes)\n"
+                               "Customer age:\t\t\n"},
         // CR LF ends a line at every limit: it is no part of the text, and
         // the longest texts that the fields keep are not said to be cut.
         Entries("LongestTextsWholeEndingInCrLf", NAME_19 + "\r\n" + ADDRESS_49 + "\r\n7\r\n",
@@ -120,10 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeldAge("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647),
         // An entry line as long as the largest datagram is still an entry:
         // cut to its field, and never the next entry.
-        EntriesCase{"NameLineAsLongAsTheLargestDatagram", std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
-                    Image(std::string(19, 'N'), 42, "1 Main St"),
-                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                    "Customer address:\tCustomer age:\t\t\n"}),
+        EntriesCase{.name = "NameLineAsLongAsTheLargestDatagram",
+                    .input = std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
+                    .image = Image(std::string(19, 'N'), 42, "1 Main St"),
+                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                               "Customer address:\tCustomer age:\t\t\n"}),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -139,20 +143,28 @@ const std::string ADDRESS_50 = "Fifty characters of address, every one of them s
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        ReceiverCase{"WorkedExample", Image("Ann", 42, "1 Main St"), Shown("Ann", "1 Main St", "42"), 0},
-        ReceiverCase{"Empty", "", Shown("", "", "0"), 0},
-        ReceiverCase{"NameAndAgeOnly", Image("Bob", 7, "").substr(0, 24), Shown("Bob", "", "7"), 0},
-        ReceiverCase{"AgeReachedInPart", Image("Cy", 0x04030201, "").substr(0, 22), Shown("Cy", "", "513"), 0},
-        ReceiverCase{"MinusOne", Image("", -1, ""), Shown("", "", "-1"), 0},
-        ReceiverCase{"MostNegative", Image("", -2147483647 - 1, ""), Shown("", "", "-2147483648"), 0},
-        ReceiverCase{"FullFieldsShownToTheirWidth", Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
-                   Shown(NAME_20, ADDRESS_50, "99"), 0},
-        ReceiverCase{"ControlBytesUnchanged", Image("a\nb", 1, "c\td\x1b"), Shown("a\nb", "c\td\x1b", "1"), 0},
-        ReceiverCase{"OneByteTooLongRefused", Image("Ann", 42, "1 Main St") + "!", "Receive failed\n", 1},
-        ReceiverCase{"FarTooLongRefused", std::string(1000, 'z'), "Receive failed\n", 1},
+        ReceiverCase{.name = "WorkedExample", .datagram = Image("Ann", 42, "1 Main St"),
+                     .shown = Shown("Ann", "1 Main St", "42")},
+        ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown("", "", "0")},
+        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, 24),
+                     .shown = Shown("Bob", "", "7")},
+        ReceiverCase{.name = "AgeReachedInPart", .datagram = Image("Cy", 0x04030201, "").substr(0, 22),
+                     .shown = Shown("Cy", "", "513")},
+        ReceiverCase{.name = "MinusOne", .datagram = Image("", -1, ""), .shown = Shown("", "", "-1")},
+        ReceiverCase{.name = "MostNegative", .datagram = Image("", -2147483647 - 1, ""),
+                     .shown = Shown("", "", "-2147483648")},
+        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
+                     .shown = Shown(NAME_20, ADDRESS_50, "99")},
+        ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image("a\nb", 1, "c\td\x1b"),
+                     .shown = Shown("a\nb", "c\td\x1b", "1")},
+        ReceiverCase{.name = "OneByteTooLongRefused", .datagram = Image("Ann", 42, "1 Main St") + "!",
+                     .shown = "Receive failed\n", .exitStatus = 1},
+        ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(1000, 'z'),
+                     .shown = "Receive failed\n", .exitStatus = 1},
         // A line from textdrop, taken as an image.
-        ReceiverCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
-        ReceiverCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
+        ReceiverCase{.name = "ShortLine", .datagram = "Just a name", .shown = Shown("Just a name", "", "0")},
+        ReceiverCase{.name = "LineOf30", .datagram = "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s,
+                     .shown = Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1")}),
     CaseName);
 
 TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
