@@ -19,7 +19,7 @@ std::string CarddropOutput(const std::string& prompts, const std::string& status
     return SENDER_BANNER + RECORD_PROMPTS_HEAD + prompts + status + CLOSING;
 }
 
-TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
+TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
 {
     const std::string ann =
         "Ann\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
@@ -79,7 +79,7 @@ const std::string ADDRESS_49 = "Forty-nine characters of address, to the last on
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
-        Entries("WorkedExample", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
+        Entries("NameAddressAndAge", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
         Entries("ThreeEmptyLines", "\n\n\n", std::string(76, '\0')),
         Entries("SpacesKept", "  Ann  \n\t 1 Main St \n42\n", Image("  Ann  ", 42, "\t 1 Main St ")),
         Entries("CarriageReturnsBeforeLineFeedsDropped", "Ann\r\n1 Main St\r\n42\r\n", Image("Ann", 42, "1 Main St")),
@@ -143,7 +143,7 @@ const std::string ADDRESS_50 = "Fifty characters of address, every one of them s
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        ReceiverCase{.name = "WorkedExample", .datagram = Image("Ann", 42, "1 Main St"),
+        ReceiverCase{.name = "NameAddressAndAge", .datagram = Image("Ann", 42, "1 Main St"),
                      .shown = Shown("Ann", "1 Main St", "42")},
         ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown("", "", "0")},
         ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, 24),
