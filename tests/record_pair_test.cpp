@@ -1,5 +1,6 @@
 // carddrop and cardcatch as processes, each against a peer socket of the
-// test, and against each other and the text pair.
+// test; and each receiver against a sender, of this pair, the text pair or
+// one of each, in one table.
 #include <cstdint>
 #include <string>
 
@@ -9,8 +10,6 @@
 
 namespace e2e {
 namespace {
-
-using RecordPair = MessagePortTest;
 
 using namespace std::string_literals;
 
@@ -167,29 +166,55 @@ INSTANTIATE_TEST_SUITE_P(
                      .shown = Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1")}),
     CaseName);
 
-TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
+// A receiver started first and a sender run against it: the sender's input
+// and its whole output, and what the receiver shows after its waiting line.
+struct PairCase {
+    const char* name;
+    Command receiver;
+    Command sender;
+    std::string input;
+    std::string sent;
+    std::string shown;
+};
+
+class ReceiverAndSender : public MessagePortTest, public ::testing::WithParamInterface<PairCase> {};
+
+// Both end with status 0 and write nothing to standard error.
+TEST_P(ReceiverAndSender, RunAgainstEachOther)
 {
-    harness::ChildProcess receiver({.command = Program("cardcatch")});
+    const PairCase& c = GetParam();
+    harness::ChildProcess receiver({.command = c.receiver});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
+    const Outcome sender = harness::RunToEnd({.command = c.sender}, c.input);
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
+    EXPECT_EQ(receiver.errorsSoFar, "");
     EXPECT_EQ(receiver.exitStatus, 0);
+    ASSERT_TRUE(sender.finished);
+    EXPECT_EQ(sender.output, AsConsoleWrites(c.sent));
+    EXPECT_EQ(sender.errors, "");
     EXPECT_EQ(sender.exitStatus, 0);
 }
 
-TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
-{
-    harness::ChildProcess receiver({.command = Program("textcatch")});
-    receiver.Write("x\n");
-    receiver.CloseInput();
-    ASSERT_TRUE(harness::WaitForMessagePort());
-    harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
-    ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
-}
+const std::string TEXTDROP_SENT = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
+const std::string CARDDROP_SENT = CarddropOutput(RECORD_PROMPTS, "Message sent\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ReceiverAndSender,
+    ::testing::Values(
+        PairCase{.name = "TextcatchShowsWhatTextdropSends", .receiver = Program("textcatch"),
+                 .sender = Program("textdrop"), .input = "  from one console to the other\t\n", .sent = TEXTDROP_SENT,
+                 .shown = "Message received:     from one console to the other\t\n"},
+        PairCase{.name = "CardcatchShowsWhatCarddropSends", .receiver = Program("cardcatch"),
+                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
+                 .shown = Shown("Ann", "1 Main St", "42")},
+        // The image taken as a line: the name, up to its first zero byte.
+        PairCase{.name = "TextcatchShowsTheNameOfACarddropImage", .receiver = Program("textcatch"),
+                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
+                 .shown = "Message received:   Ann\n"}),
+    CaseName);
 
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // textdrop and textcatch as processes, each against a peer socket of the
-// test, and against each other.
+// test. The two against each other are a row of the pair table in
+// record_pair_test.cpp.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -88,19 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{.name = "ControlBytesUnchanged", .datagram = "one\ntwo\tthree\r\x1b[0m\x7f",
                      .shown = "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n"}),
     CaseName);
-
-TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
-{
-    harness::ChildProcess receiver({.command = Program("textcatch")});
-    receiver.Write("x\n");
-    receiver.CloseInput();
-    ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({.command = Program("textdrop")}, "  from one console to the other\t\n");
-    ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
-    EXPECT_EQ(receiver.exitStatus, 0);
-    EXPECT_EQ(sender.exitStatus, 0);
-}
 
 TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
 {
