@@ -195,16 +195,19 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
 // run has done its work, and its status stays 0.
 TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
 {
-    const Launch launches[] = {
-        {.command = Program("textcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
-        {.command = Program("cardcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
+    const struct {
+        Command program;
+        std::string shown;
+    } receivers[] = {
+        {.program = Program("textcatch"), .shown = "Message received:   Ann\n"},
+        {.program = Program("cardcatch"), .shown = Shown("Ann", "", "0")},
     };
-    const std::string shown[] = {"Message received:   Ann\n", Shown("Ann", "", "0")};
-    for (std::size_t i = 0; i < std::size(launches); ++i) {
-        SCOPED_TRACE(launches[i].command.back());
-        const Outcome outcome = RunReceiver(launches[i], "Ann");
+    for (const auto& receiver : receivers) {
+        SCOPED_TRACE(receiver.program.back());
+        const Outcome outcome =
+            RunReceiver({.command = receiver.program, .inputPath = "/", .inputFlags = O_RDONLY}, "Ann");
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + shown[i] + CLOSING));
+        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + receiver.shown + CLOSING));
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitStatus, 0);
     }
@@ -219,8 +222,9 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
         Command program;
         std::string output;
     } senders[] = {
-        {Program("textdrop"), SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
-        {Program("carddrop"), SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
+        {.program = Program("textdrop"), .output = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
+        {.program = Program("carddrop"),
+         .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
     };
     const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
     ASSERT_TRUE(messagePortSocket.valid());
