@@ -55,16 +55,19 @@ inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(
 // console writes it: each line feed becomes LINE_BREAK.
 std::string AsConsoleWrites(const std::string& text);
 
-// A parameter case: a plain aggregate whose member name, the case's name,
-// ends the test's name (see CaseName) and is what GoogleTest shows for the
-// case when a test of it fails, in place of its own dump of the bytes.
+// A parameter case is a plain aggregate whose first member is its name,
+// struct LineCase { const char* name; ... }, with defaults for what most
+// rows leave out; a row names what it sets: LineCase{.name = "Plain", ...}.
+// The name ends the test's name (see CaseName) and is what GoogleTest shows
+// for the case when a test of it fails, in place of a dump of its bytes.
 template <typename Case>
 concept NamedCase = std::same_as<decltype(Case::name), const char*>;
 
-// GoogleTest finds this PrintTo by argument-dependent lookup, and takes it
-// before its own, which is not constrained: in namespace e2e for the case
-// types declared there, and through the using-declaration below for those
-// of each test file's anonymous namespace inside it.
+// GoogleTest finds this PrintTo by argument-dependent lookup and takes it
+// before its own, which is not constrained. That lookup searches only the
+// namespace a case type is declared in: namespace e2e, or a test file's
+// anonymous namespace inside it, which the using-declaration below makes
+// hold this PrintTo too.
 template <NamedCase Case>
 void PrintTo(const Case& c, std::ostream* os)
 {
