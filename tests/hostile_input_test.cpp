@@ -104,7 +104,8 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 // line only to one byte past that length, and a carriage return there only
 // as far as it takes to see that no line feed follows: the rest of the
 // line is left for the closing pause. Standard input stays open, so that
-// only the rest of the line, whose first byte is a key, can end the pause.
+// only the rest of the line can end the pause: one key and the line feed,
+// so that one byte read past the limit leaves the pause the line feed alone.
 struct LongLineCase {
     const char* name;
     Command program;
@@ -136,15 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, LongLines,
     ::testing::Values(
         LongLineCase{.name = "TextdropLineOneByteLonger", .program = Program("textdrop"),
-                     .input = std::string(LARGEST_DATAGRAM + 1, 'M') + "key\n", .output = TEXTDROP_REFUSED},
+                     .input = std::string(LARGEST_DATAGRAM + 1, 'M') + "k\n", .output = TEXTDROP_REFUSED},
         LongLineCase{.name = "TextdropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("textdrop"),
-                     .input = std::string(LARGEST_DATAGRAM, 'M') + "\rkey\n", .output = TEXTDROP_REFUSED},
+                     .input = std::string(LARGEST_DATAGRAM, 'M') + "\rk\n", .output = TEXTDROP_REFUSED},
         LongLineCase{.name = "CarddropNameOneByteLonger", .program = Program("carddrop"),
-                     .input = std::string(LARGEST_DATAGRAM + 1, 'N') + "key\n", .output = CARDDROP_NAME_REFUSED},
+                     .input = std::string(LARGEST_DATAGRAM + 1, 'N') + "k\n", .output = CARDDROP_NAME_REFUSED},
         LongLineCase{.name = "CarddropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("carddrop"),
-                     .input = std::string(LARGEST_DATAGRAM, 'N') + "\rkey\n", .output = CARDDROP_NAME_REFUSED},
+                     .input = std::string(LARGEST_DATAGRAM, 'N') + "\rk\n", .output = CARDDROP_NAME_REFUSED},
         LongLineCase{.name = "CarddropAgeOneByteLonger", .program = Program("carddrop"),
-                     .input = "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "key\n",
+                     .input = "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "k\n",
                      .output = SENDER_BANNER + RECORD_PROMPTS_HEAD +
                                "Customer name:\t\tCustomer address:\tCustomer age:\t\t" + ENTRY_TOO_LONG_REASON +
                                CLOSING}),
