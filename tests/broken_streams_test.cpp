@@ -21,11 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using BrokenStreams = MessagePortTest;
 
-struct FullOutputCase : NamedCase<FullOutputCase> {
+struct FullOutputCase {
+    const char* name;
     Command program;
-    bool receiver;
-    std::string input;     // a sender's entries
-    std::string datagram;  // what crosses the port either way
+    bool receiver = false;
+    std::string input = "";  // a sender's entries
+    std::string datagram;    // what crosses the port either way
     std::string errors;
 };
 
@@ -46,19 +47,21 @@ TEST_P(OutputToAFullDevice, IsReportedAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Programs, OutputToAFullDevice,
     ::testing::Values(
-        FullOutputCase{"Textdrop", Program("textdrop"), false, "hello\n", "hello",
-                       "textdrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Carddrop", Program("carddrop"), false, "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St"),
-                       "carddrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Textcatch", Program("textcatch"), true, "", "hello",
-                       "textcatch: the message that arrived could not be shown: "
-                       "cannot write to standard output: No space left on device\n"},
-        FullOutputCase{"Cardcatch", Program("cardcatch"), true, "", "Ann",
-                       "cardcatch: the message that arrived could not be shown: "
-                       "cannot write to standard output: No space left on device\n"}),
+        FullOutputCase{.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n", .datagram = "hello",
+                       .errors = "textdrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
+                       .datagram = Image("Ann", 42, "1 Main St"),
+                       .errors = "carddrop: cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Textcatch", .program = Program("textcatch"), .receiver = true, .datagram = "hello",
+                       .errors = "textcatch: the message that arrived could not be shown: "
+                                 "cannot write to standard output: No space left on device\n"},
+        FullOutputCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true, .datagram = "Ann",
+                       .errors = "cardcatch: the message that arrived could not be shown: "
+                                 "cannot write to standard output: No space left on device\n"}),
     CaseName);
 
-struct UnreadableCase : NamedCase<UnreadableCase> {
+struct UnreadableCase {
+    const char* name;
     Command program;
     const char* path;
     int flags;
@@ -86,13 +89,18 @@ TEST_P(UnreadableInput, SendsNothingAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInput,
     ::testing::Values(
-        UnreadableCase{"TextdropFromADirectory", Program("textdrop"), "/", O_RDONLY, SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
-                       "textdrop: cannot read standard input: "},
-        UnreadableCase{"TextdropFromAWriteOnlyDescriptor", Program("textdrop"), "/dev/null", O_WRONLY,
-                       SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING, "textdrop: cannot read standard input: "},
-        UnreadableCase{"CarddropFromADirectory", Program("carddrop"), "/", O_RDONLY,
-                       SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
-                       "carddrop: cannot read standard input: "}),
+        UnreadableCase{.name = "TextdropFromADirectory", .program = Program("textdrop"),
+                       .path = "/", .flags = O_RDONLY,
+                       .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "textdrop: cannot read standard input: "},
+        UnreadableCase{.name = "TextdropFromAWriteOnlyDescriptor", .program = Program("textdrop"),
+                       .path = "/dev/null", .flags = O_WRONLY,
+                       .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "textdrop: cannot read standard input: "},
+        UnreadableCase{.name = "CarddropFromADirectory", .program = Program("carddrop"),
+                       .path = "/", .flags = O_RDONLY,
+                       .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                       .errorsStart = "carddrop: cannot read standard input: "}),
     CaseName);
 
 // Standard input opened without blocking, with nothing typed yet, is
@@ -187,16 +195,19 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
 // run has done its work, and its status stays 0.
 TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
 {
-    const Launch launches[] = {
-        {.command = Program("textcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
-        {.command = Program("cardcatch"), .inputPath = "/", .inputFlags = O_RDONLY},
+    const struct {
+        Command program;
+        std::string shown;
+    } receivers[] = {
+        {.program = Program("textcatch"), .shown = "Message received:   Ann\n"},
+        {.program = Program("cardcatch"), .shown = Shown("Ann", "", "0")},
     };
-    const std::string shown[] = {"Message received:   Ann\n", Shown("Ann", "", "0")};
-    for (std::size_t i = 0; i < std::size(launches); ++i) {
-        SCOPED_TRACE(launches[i].command.back());
-        const Outcome outcome = RunReceiver(launches[i], "Ann");
+    for (const auto& receiver : receivers) {
+        SCOPED_TRACE(receiver.program.back());
+        const Outcome outcome =
+            RunReceiver({.command = receiver.program, .inputPath = "/", .inputFlags = O_RDONLY}, "Ann");
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + shown[i] + CLOSING));
+        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + receiver.shown + CLOSING));
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitStatus, 0);
     }
@@ -211,8 +222,9 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
         Command program;
         std::string output;
     } senders[] = {
-        {Program("textdrop"), SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
-        {Program("carddrop"), SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
+        {.program = Program("textdrop"), .output = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
+        {.program = Program("carddrop"),
+         .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
     };
     const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
     ASSERT_TRUE(messagePortSocket.valid());

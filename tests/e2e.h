@@ -2,6 +2,7 @@
 // they must print, and the runs of a sender or receiver against a peer.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -54,24 +55,28 @@ inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(
 // console writes it: each line feed becomes LINE_BREAK.
 std::string AsConsoleWrites(const std::string& text);
 
-// The name of a parameter case. Each case type derives from it, passing
-// itself (struct LineCase : NamedCase<LineCase> {...}), and a case's
-// initialiser begins with the name. The name ends the test's name (see
-// CaseName) and is what GoogleTest shows for the case when a test of it
-// fails: GoogleTest finds the friend PrintTo below by argument-dependent
-// lookup through the case's base, for the case types in the files'
-// anonymous namespaces too, and takes it before its own, which dumps bytes.
+// A parameter case is a plain aggregate whose first member is its name,
+// struct LineCase { const char* name; ... }, with defaults for what most
+// rows leave out; a row names what it sets: LineCase{.name = "Plain", ...}.
+// The name ends the test's name (see CaseName) and is what GoogleTest shows
+// for the case when a test of it fails, in place of a dump of its bytes.
 template <typename Case>
-struct NamedCase {
-    const char* name;
-    // Not explicit, so that the bare name can begin a case's initialiser.
-    NamedCase(const char* caseName) : name(caseName) {}
+concept NamedCase = std::same_as<decltype(Case::name), const char*>;
 
-    friend void PrintTo(const Case& c, std::ostream* os)
-    {
-        *os << c.name;
-    }
-};
+// GoogleTest finds this PrintTo by argument-dependent lookup and takes it
+// before its own, which is not constrained. That lookup searches only the
+// namespace a case type is declared in: namespace e2e, or a test file's
+// anonymous namespace inside it, which the using-declaration below makes
+// hold this PrintTo too.
+template <NamedCase Case>
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+namespace {
+using e2e::PrintTo;
+}  // namespace
 
 // The name generator of INSTANTIATE_TEST_SUITE_P for every case type: each
 // instance is named by its case's name. An object, as the macro takes it.
@@ -137,11 +142,13 @@ Outcome RunEitherSide(const Launch& launch, bool receiver, const std::string& in
                       const std::optional<std::string>& datagram);
 
 // A receiver's case: the datagram it is sent, what it must show after the
-// waiting line (up to the closing lines) and the status it must end with.
-struct ReceiverCase : NamedCase<ReceiverCase> {
+// waiting line (up to the closing lines) and the status it must end with,
+// 0 unless the case says otherwise.
+struct ReceiverCase {
+    const char* name;
     std::string datagram;
     std::string shown;
-    int exitStatus;
+    int exitStatus = 0;
 };
 
 // Runs the receiver on the case's datagram and checks its whole console

@@ -21,18 +21,21 @@ namespace {
 
 using FailurePaths = MessagePortTest;
 
-struct ProgramCase : NamedCase<ProgramCase> {
+struct ProgramCase {
+    const char* name;
     Command program;
-    std::string input;
+    std::string input = "";
     std::string before;  // what the program prints before the sockets library starts
 };
 
 // The test builds of the programs whose sockets library does not start.
 const ProgramCase NOT_STARTING[] = {
-    {"Textdrop", Program("textdrop_nostart"), "hello\n", SENDER_BANNER + TEXT_PROMPT},
-    {"Carddrop", Program("carddrop_nostart"), "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
-    {"Textcatch", Program("textcatch_nostart"), "", RECEIVER_BANNER + WAITING},
-    {"Cardcatch", Program("cardcatch_nostart"), "", RECEIVER_BANNER + WAITING},
+    {.name = "Textdrop", .program = Program("textdrop_nostart"), .input = "hello\n",
+     .before = SENDER_BANNER + TEXT_PROMPT},
+    {.name = "Carddrop", .program = Program("carddrop_nostart"), .input = "Ann\n1 Main St\n42\n",
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+    {.name = "Textcatch", .program = Program("textcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
+    {.name = "Cardcatch", .program = Program("cardcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
 };
 
 class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> {};
@@ -57,11 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::Values
 // streams, the socket cannot be created: the kernel would hand out
 // descriptor 2, which the sockets layer never takes as a socket.
 const ProgramCase NO_SOCKET[] = {
-    {"Textdrop", Program("textdrop"), "hello\n", SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
-    {"Carddrop", Program("carddrop"), "Ann\n1 Main St\n42\n",
-     SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
-    {"Textcatch", Program("textcatch"), "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
-    {"Cardcatch", Program("cardcatch"), "", RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+    {.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n",
+     .before = SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
+    {.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
+    {.name = "Textcatch", .program = Program("textcatch"),
+     .before = RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
+    {.name = "Cardcatch", .program = Program("cardcatch"),
+     .before = RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
 };
 
 class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
@@ -93,8 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCK
 // 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
 // as much as a short line.
 const ProgramCase NOT_SENT[] = {
-    {"Textdrop", Program("textdrop"), "a short line\n", SENDER_BANNER + TEXT_PROMPT},
-    {"Carddrop", Program("carddrop"), "Ann\n1 Main St\n42\n", SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+    {.name = "Textdrop", .program = Program("textdrop"), .input = "a short line\n",
+     .before = SENDER_BANNER + TEXT_PROMPT},
+    {.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
 };
 
 class SendFails : public ::testing::TestWithParam<ProgramCase> {};
@@ -119,7 +127,8 @@ TEST_P(SendFails, SaysWhyAndFails)
 INSTANTIATE_TEST_SUITE_P(Programs, SendFails, ::testing::ValuesIn(NOT_SENT),
                          CaseName);
 
-struct HolderCase : NamedCase<HolderCase> {
+struct HolderCase {
+    const char* name;
     Command holder;  // the receiver that holds the port first
     Command second;  // the receiver started after it
 };
@@ -143,10 +152,12 @@ TEST_P(PortHeld, SecondReceiverFailsAtBinding)
     EXPECT_EQ(holder.exitStatus, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Receivers, PortHeld,
-                         ::testing::Values(HolderCase{"TextcatchAfterCardcatch", Program("cardcatch"), Program("textcatch")},
-                                           HolderCase{"CardcatchAfterTextcatch", Program("textcatch"), Program("cardcatch")}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Receivers, PortHeld,
+    ::testing::Values(
+        HolderCase{.name = "TextcatchAfterCardcatch", .holder = Program("cardcatch"), .second = Program("textcatch")},
+        HolderCase{.name = "CardcatchAfterTextcatch", .holder = Program("textcatch"), .second = Program("cardcatch")}),
+    CaseName);
 
 TEST_F(FailurePaths, ReceiverFailsAtBindingWhileAnySocketHoldsThePort)
 {

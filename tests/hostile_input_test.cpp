@@ -68,7 +68,10 @@ void SweepDatagramLengths(const Command& program, std::size_t largest,
         SCOPED_TRACE("datagram of " + std::to_string(length) + " bytes");
         const std::string datagram = Noise(length, static_cast<unsigned>(length));
         const bool fits = length <= largest;
-        ExpectReceiverRun(program, {"", datagram, fits ? shownFor(datagram) : "Receive failed\n", fits ? 0 : 1});
+        ExpectReceiverRun(program, {.name = "",
+                                    .datagram = datagram,
+                                    .shown = fits ? shownFor(datagram) : "Receive failed\n",
+                                    .exitStatus = fits ? 0 : 1});
         if (::testing::Test::HasFailure()) {
             return;
         }
@@ -101,8 +104,10 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
 // line only to one byte past that length, and a carriage return there only
 // as far as it takes to see that no line feed follows: the rest of the
 // line is left for the closing pause. Standard input stays open, so that
-// only the rest of the line, whose first byte is a key, can end the pause.
-struct LongLineCase : NamedCase<LongLineCase> {
+// only the rest of the line can end the pause: one key and the line feed,
+// so that one byte read past the limit leaves the pause the line feed alone.
+struct LongLineCase {
+    const char* name;
     Command program;
     std::string input;
     std::string output;
@@ -131,18 +136,19 @@ const std::string CARDDROP_NAME_REFUSED =
 INSTANTIATE_TEST_SUITE_P(
     Lines, LongLines,
     ::testing::Values(
-        LongLineCase{"TextdropLineOneByteLonger", Program("textdrop"),
-                     std::string(LARGEST_DATAGRAM + 1, 'M') + "key\n", TEXTDROP_REFUSED},
-        LongLineCase{"TextdropCarriageReturnPastTheLimitWithoutLineFeed", Program("textdrop"),
-                     std::string(LARGEST_DATAGRAM, 'M') + "\rkey\n", TEXTDROP_REFUSED},
-        LongLineCase{"CarddropNameOneByteLonger", Program("carddrop"),
-                     std::string(LARGEST_DATAGRAM + 1, 'N') + "key\n", CARDDROP_NAME_REFUSED},
-        LongLineCase{"CarddropCarriageReturnPastTheLimitWithoutLineFeed", Program("carddrop"),
-                     std::string(LARGEST_DATAGRAM, 'N') + "\rkey\n", CARDDROP_NAME_REFUSED},
-        LongLineCase{"CarddropAgeOneByteLonger", Program("carddrop"),
-                     "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "key\n",
-                     SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\tCustomer address:\tCustomer age:\t\t" +
-                         ENTRY_TOO_LONG_REASON + CLOSING}),
+        LongLineCase{.name = "TextdropLineOneByteLonger", .program = Program("textdrop"),
+                     .input = std::string(LARGEST_DATAGRAM + 1, 'M') + "k\n", .output = TEXTDROP_REFUSED},
+        LongLineCase{.name = "TextdropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("textdrop"),
+                     .input = std::string(LARGEST_DATAGRAM, 'M') + "\rk\n", .output = TEXTDROP_REFUSED},
+        LongLineCase{.name = "CarddropNameOneByteLonger", .program = Program("carddrop"),
+                     .input = std::string(LARGEST_DATAGRAM + 1, 'N') + "k\n", .output = CARDDROP_NAME_REFUSED},
+        LongLineCase{.name = "CarddropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("carddrop"),
+                     .input = std::string(LARGEST_DATAGRAM, 'N') + "\rk\n", .output = CARDDROP_NAME_REFUSED},
+        LongLineCase{.name = "CarddropAgeOneByteLonger", .program = Program("carddrop"),
+                     .input = "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "k\n",
+                     .output = SENDER_BANNER + RECORD_PROMPTS_HEAD +
+                               "Customer name:\t\tCustomer address:\tCustomer age:\t\t" + ENTRY_TOO_LONG_REASON +
+                               CLOSING}),
     CaseName);
 
 // The image carddrop must send for the entries. The ages of these tests lie
@@ -187,17 +193,20 @@ TEST_F(HostileInput, CarddropBinaryEntries)
     }
 }
 
-struct ClosedCase : NamedCase<ClosedCase> {
+// A run with some of the standard streams closed from the start. A row
+// names the streams it closes and leaves out what it does not use.
+struct ClosedCase {
+    const char* name;
     Command program;
-    bool receiver;
-    bool inputClosed;
-    bool outputClosed;
-    std::string input;                    // for a sender with its input open
-    std::optional<std::string> datagram;  // what must cross the port, if anything
-    std::string output;                   // for a program with its output open
-    std::string errors;
-    int exitStatus;
+    bool receiver = false;
+    bool inputClosed = false;
+    bool outputClosed = false;
     bool errorsClosed = false;
+    std::string input = "";                    // for a sender with its input open
+    std::optional<std::string> datagram = {};  // what must cross the port, if anything
+    std::string output = "";                   // for a program with its output open
+    std::string errors = "";
+    int exitStatus;
 };
 
 class ClosedStreams : public MessagePortTest, public ::testing::WithParamInterface<ClosedCase> {};
@@ -231,32 +240,42 @@ const std::string NO_INPUT_ERROR = "cannot read standard input: Bad file descrip
 INSTANTIATE_TEST_SUITE_P(
     Programs, ClosedStreams,
     ::testing::Values(
-        ClosedCase{"TextdropNoInput", Program("textdrop"), false, true, false, "", std::nullopt,
-                   SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING, "textdrop: " + NO_INPUT_ERROR, 1},
-        ClosedCase{"CarddropNoInput", Program("carddrop"), false, true, false, "", std::nullopt,
-                   SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
-                   "carddrop: " + NO_INPUT_ERROR, 1},
-        ClosedCase{"TextcatchNoInput", Program("textcatch"), true, true, false, "", "hi",
-                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0},
-        ClosedCase{"CardcatchNoInput", Program("cardcatch"), true, true, false, "", "Ann",
-                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0},
-        ClosedCase{"TextdropNoOutput", Program("textdrop"), false, false, true, "quiet\n", "quiet", "",
-                   "textdrop: cannot write to standard output: Bad file descriptor\n", 1},
-        ClosedCase{"CarddropNoOutput", Program("carddrop"), false, false, true, "Ann\n1 Main St\n42\n",
-                   Image("Ann", 42, "1 Main St"), "", "carddrop: cannot write to standard output: Bad file descriptor\n",
-                   1},
-        ClosedCase{"TextcatchNoOutput", Program("textcatch"), true, false, true, "", "unseen", "",
-                   "textcatch: the message that arrived could not be shown: "
-                   "cannot write to standard output: Bad file descriptor\n",
-                   1},
-        ClosedCase{"CardcatchNoOutput", Program("cardcatch"), true, false, true, "", "unseen", "",
-                   "cardcatch: the message that arrived could not be shown: "
-                   "cannot write to standard output: Bad file descriptor\n",
-                   1},
-        ClosedCase{"TextcatchNoInputNoErrors", Program("textcatch"), true, true, false, "", "hi",
-                   RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING, "", 0, /*errorsClosed=*/true},
-        ClosedCase{"CardcatchNoInputNoErrors", Program("cardcatch"), true, true, false, "", "Ann",
-                   RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING, "", 0, /*errorsClosed=*/true}),
+        ClosedCase{.name = "TextdropNoInput", .program = Program("textdrop"), .inputClosed = true,
+                   .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
+                   .errors = "textdrop: " + NO_INPUT_ERROR, .exitStatus = 1},
+        ClosedCase{.name = "CarddropNoInput", .program = Program("carddrop"), .inputClosed = true,
+                   .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                   .errors = "carddrop: " + NO_INPUT_ERROR, .exitStatus = 1},
+        ClosedCase{.name = "TextcatchNoInput", .program = Program("textcatch"), .receiver = true, .inputClosed = true,
+                   .datagram = "hi", .output = RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING,
+                   .exitStatus = 0},
+        ClosedCase{.name = "CardcatchNoInput", .program = Program("cardcatch"), .receiver = true, .inputClosed = true,
+                   .datagram = "Ann", .output = RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING,
+                   .exitStatus = 0},
+        ClosedCase{.name = "TextdropNoOutput", .program = Program("textdrop"), .outputClosed = true,
+                   .input = "quiet\n", .datagram = "quiet",
+                   .errors = "textdrop: cannot write to standard output: Bad file descriptor\n", .exitStatus = 1},
+        ClosedCase{.name = "CarddropNoOutput", .program = Program("carddrop"), .outputClosed = true,
+                   .input = "Ann\n1 Main St\n42\n", .datagram = Image("Ann", 42, "1 Main St"),
+                   .errors = "carddrop: cannot write to standard output: Bad file descriptor\n", .exitStatus = 1},
+        ClosedCase{.name = "TextcatchNoOutput", .program = Program("textcatch"), .receiver = true, .outputClosed = true,
+                   .datagram = "unseen",
+                   .errors = "textcatch: the message that arrived could not be shown: "
+                             "cannot write to standard output: Bad file descriptor\n",
+                   .exitStatus = 1},
+        ClosedCase{.name = "CardcatchNoOutput", .program = Program("cardcatch"), .receiver = true, .outputClosed = true,
+                   .datagram = "unseen",
+                   .errors = "cardcatch: the message that arrived could not be shown: "
+                             "cannot write to standard output: Bad file descriptor\n",
+                   .exitStatus = 1},
+        ClosedCase{.name = "TextcatchNoInputNoErrors", .program = Program("textcatch"), .receiver = true,
+                   .inputClosed = true, .errorsClosed = true,
+                   .datagram = "hi", .output = RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING,
+                   .exitStatus = 0},
+        ClosedCase{.name = "CardcatchNoInputNoErrors", .program = Program("cardcatch"), .receiver = true,
+                   .inputClosed = true, .errorsClosed = true,
+                   .datagram = "Ann", .output = RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING,
+                   .exitStatus = 0}),
     CaseName);
 
 }  // namespace

@@ -75,10 +75,11 @@ TEST(OptionAnswers, ThatCannotBeWrittenFail)
     }
 }
 
-struct IgnoredCase : NamedCase<IgnoredCase> {
+struct IgnoredCase {
+    const char* name;
     Command program;
-    bool receiver;
-    std::string input;
+    bool receiver = false;
+    std::string input = "";
     std::string datagram;  // what crosses the port either way
 };
 
@@ -108,11 +109,14 @@ TEST_P(OtherArguments, AreIgnored)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, OtherArguments,
-    ::testing::Values(IgnoredCase{"Textdrop", Program("textdrop"), false, "hello\n", "hello"},
-                      IgnoredCase{"Textcatch", Program("textcatch"), true, "", "hello"},
-                      IgnoredCase{"Carddrop", Program("carddrop"), false, "Ann\n1 Main St\n42\n",
-                                  Image("Ann", 42, "1 Main St")},
-                      IgnoredCase{"Cardcatch", Program("cardcatch"), true, "", Image("Ann", 42, "1 Main St")}),
+    ::testing::Values(IgnoredCase{.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n",
+                                  .datagram = "hello"},
+                      IgnoredCase{.name = "Textcatch", .program = Program("textcatch"), .receiver = true,
+                                  .datagram = "hello"},
+                      IgnoredCase{.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
+                                  .datagram = Image("Ann", 42, "1 Main St")},
+                      IgnoredCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true,
+                                  .datagram = Image("Ann", 42, "1 Main St")}),
     CaseName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // carddrop and cardcatch as processes, each against a peer socket of the
-// test, and against each other and the text pair.
+// test; and each receiver against a sender, of this pair, the text pair or
+// one of each, in one table.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,6 @@
 namespace e2e {
 namespace {
 
-using RecordPair = MessagePortTest;
-
 using namespace std::string_literals;
 
 std::string CarddropOutput(const std::string& prompts, const std::string& status)
@@ -19,7 +18,7 @@ std::string CarddropOutput(const std::string& prompts, const std::string& status
     return SENDER_BANNER + RECORD_PROMPTS_HEAD + prompts + status + CLOSING;
 }
 
-TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
+TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
 {
     const std::string ann =
         "Ann\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
@@ -32,10 +31,11 @@ TEST(RecordImage, AssembledAsTheWorkedExampleGivesIt)
     EXPECT_EQ(Image("", -12, "").substr(20, 4), "\xf4\xff\xff\xff");
 }
 
-struct EntriesCase : NamedCase<EntriesCase> {
+struct EntriesCase {
+    const char* name;
     std::string input;
     std::string image;
-    std::string prompts;  // the prompt lines as they show without a console echo
+    std::string prompts = RECORD_PROMPTS;  // the prompt lines as they show without a console echo
 };
 
 class CarddropSends : public MessagePortTest, public ::testing::WithParamInterface<EntriesCase> {};
@@ -53,7 +53,7 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
 
 EntriesCase Entries(const char* name, const std::string& input, const std::string& image)
 {
-    return {name, input, image, RECORD_PROMPTS};
+    return {.name = name, .input = input, .image = image};
 }
 
 EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
@@ -65,9 +65,11 @@ EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
 EntriesCase HeldAge(const char* name, const std::string& entry, std::int32_t age)
 {
     const std::string limit = age > 0 ? "largest" : "smallest";
-    return {name, "n\na\n" + entry + "\n", Image("n", age, "a"),
-            "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit + " value, " +
-                std::to_string(age) + ")\n\n"};
+    return {.name = name,
+            .input = "n\na\n" + entry + "\n",
+            .image = Image("n", age, "a"),
+            .prompts = "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit +
+                       " value, " + std::to_string(age) + ")\n\n"};
 }
 
 const std::string NAME_19 = "Nineteen characters";
@@ -76,7 +78,7 @@ const std::string ADDRESS_49 = "Forty-nine characters of address, to the last on
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
-        Entries("WorkedExample", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
+        Entries("NameAddressAndAge", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
         Entries("ThreeEmptyLines", "\n\n\n", std::string(76, '\0')),
         Entries("SpacesKept", "  Ann  \n\t 1 Main St \n42\n", Image("  Ann  ", 42, "\t 1 Main St ")),
         Entries("CarriageReturnsBeforeLineFeedsDropped", "Ann\r\n1 Main St\r\n42\r\n", Image("Ann", 42, "1 Main St")),
@@ -106,10 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 0, "")),
         Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
         Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 0, "77 Main St")),
-        EntriesCase{"LongTextsCutAndSaid", NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n", Image(NAME_19, 30, ADDRESS_49),
-                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                    "Customer address:\t(the address was cut to its first 49 bytes)\n"
-                    "Customer age:\t\t\n"},
+        EntriesCase{.name = "LongTextsCutAndSaid", .input = NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n",
+                    .image = Image(NAME_19, 30, ADDRESS_49),
+                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                               "Customer address:\t(the address was cut to its first 49 bytes)\n"
+                               "Customer age:\t\t\n"},
         // CR LF ends a line at every limit: it is no part of the text, and
         // the longest texts that the fields keep are not said to be cut.
         Entries("LongestTextsWholeEndingInCrLf", NAME_19 + "\r\n" + ADDRESS_49 + "\r\n7\r\n",
@@ -119,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeldAge("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647),
         // An entry line as long as the largest datagram is still an entry:
         // cut to its field, and never the next entry.
-        EntriesCase{"NameLineAsLongAsTheLargestDatagram", std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
-                    Image(std::string(19, 'N'), 42, "1 Main St"),
-                    "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                    "Customer address:\tCustomer age:\t\t\n"}),
+        EntriesCase{.name = "NameLineAsLongAsTheLargestDatagram",
+                    .input = std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
+                    .image = Image(std::string(19, 'N'), 42, "1 Main St"),
+                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
+                               "Customer address:\tCustomer age:\t\t\n"}),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -138,45 +142,79 @@ const std::string ADDRESS_50 = "Fifty characters of address, every one of them s
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        ReceiverCase{"WorkedExample", Image("Ann", 42, "1 Main St"), Shown("Ann", "1 Main St", "42"), 0},
-        ReceiverCase{"Empty", "", Shown("", "", "0"), 0},
-        ReceiverCase{"NameAndAgeOnly", Image("Bob", 7, "").substr(0, 24), Shown("Bob", "", "7"), 0},
-        ReceiverCase{"AgeReachedInPart", Image("Cy", 0x04030201, "").substr(0, 22), Shown("Cy", "", "513"), 0},
-        ReceiverCase{"MinusOne", Image("", -1, ""), Shown("", "", "-1"), 0},
-        ReceiverCase{"MostNegative", Image("", -2147483647 - 1, ""), Shown("", "", "-2147483648"), 0},
-        ReceiverCase{"FullFieldsShownToTheirWidth", Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
-                   Shown(NAME_20, ADDRESS_50, "99"), 0},
-        ReceiverCase{"ControlBytesUnchanged", Image("a\nb", 1, "c\td\x1b"), Shown("a\nb", "c\td\x1b", "1"), 0},
-        ReceiverCase{"OneByteTooLongRefused", Image("Ann", 42, "1 Main St") + "!", "Receive failed\n", 1},
-        ReceiverCase{"FarTooLongRefused", std::string(1000, 'z'), "Receive failed\n", 1},
+        ReceiverCase{.name = "NameAddressAndAge", .datagram = Image("Ann", 42, "1 Main St"),
+                     .shown = Shown("Ann", "1 Main St", "42")},
+        ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown("", "", "0")},
+        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, 24),
+                     .shown = Shown("Bob", "", "7")},
+        ReceiverCase{.name = "AgeReachedInPart", .datagram = Image("Cy", 0x04030201, "").substr(0, 22),
+                     .shown = Shown("Cy", "", "513")},
+        ReceiverCase{.name = "MinusOne", .datagram = Image("", -1, ""), .shown = Shown("", "", "-1")},
+        ReceiverCase{.name = "MostNegative", .datagram = Image("", -2147483647 - 1, ""),
+                     .shown = Shown("", "", "-2147483648")},
+        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
+                     .shown = Shown(NAME_20, ADDRESS_50, "99")},
+        ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image("a\nb", 1, "c\td\x1b"),
+                     .shown = Shown("a\nb", "c\td\x1b", "1")},
+        ReceiverCase{.name = "OneByteTooLongRefused", .datagram = Image("Ann", 42, "1 Main St") + "!",
+                     .shown = "Receive failed\n", .exitStatus = 1},
+        ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(1000, 'z'),
+                     .shown = "Receive failed\n", .exitStatus = 1},
         // A line from textdrop, taken as an image.
-        ReceiverCase{"ShortLine", "Just a name", Shown("Just a name", "", "0"), 0},
-        ReceiverCase{"LineOf30", "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s, Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1"), 0}),
+        ReceiverCase{.name = "ShortLine", .datagram = "Just a name", .shown = Shown("Just a name", "", "0")},
+        ReceiverCase{.name = "LineOf30", .datagram = "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s,
+                     .shown = Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1")}),
     CaseName);
 
-TEST_F(RecordPair, CardcatchShowsWhatCarddropSends)
+// A receiver started first and a sender run against it: the sender's input
+// and its whole output, and what the receiver shows after its waiting line.
+struct PairCase {
+    const char* name;
+    Command receiver;
+    Command sender;
+    std::string input;
+    std::string sent;
+    std::string shown;
+};
+
+class ReceiverAndSender : public MessagePortTest, public ::testing::WithParamInterface<PairCase> {};
+
+// Both end with status 0 and write nothing to standard error.
+TEST_P(ReceiverAndSender, RunAgainstEachOther)
 {
-    harness::ChildProcess receiver({.command = Program("cardcatch")});
+    const PairCase& c = GetParam();
+    harness::ChildProcess receiver({.command = c.receiver});
     receiver.Write("x\n");
     receiver.CloseInput();
     ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
+    const Outcome sender = harness::RunToEnd({.command = c.sender}, c.input);
     ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + Shown("Ann", "1 Main St", "42") + CLOSING));
+    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
+    EXPECT_EQ(receiver.errorsSoFar, "");
     EXPECT_EQ(receiver.exitStatus, 0);
+    ASSERT_TRUE(sender.finished);
+    EXPECT_EQ(sender.output, AsConsoleWrites(c.sent));
+    EXPECT_EQ(sender.errors, "");
     EXPECT_EQ(sender.exitStatus, 0);
 }
 
-TEST_F(RecordPair, TextcatchShowsTheNameOfACarddropImage)
-{
-    harness::ChildProcess receiver({.command = Program("textcatch")});
-    receiver.Write("x\n");
-    receiver.CloseInput();
-    ASSERT_TRUE(harness::WaitForMessagePort());
-    harness::RunToEnd({.command = Program("carddrop")}, "Ann\n1 Main St\n42\n");
-    ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   Ann\n" + CLOSING));
-}
+const std::string TEXTDROP_SENT = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
+const std::string CARDDROP_SENT = CarddropOutput(RECORD_PROMPTS, "Message sent\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ReceiverAndSender,
+    ::testing::Values(
+        PairCase{.name = "TextcatchShowsWhatTextdropSends", .receiver = Program("textcatch"),
+                 .sender = Program("textdrop"), .input = "  from one console to the other\t\n", .sent = TEXTDROP_SENT,
+                 .shown = "Message received:     from one console to the other\t\n"},
+        PairCase{.name = "CardcatchShowsWhatCarddropSends", .receiver = Program("cardcatch"),
+                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
+                 .shown = Shown("Ann", "1 Main St", "42")},
+        // The image taken as a line: the name, up to its first zero byte.
+        PairCase{.name = "TextcatchShowsTheNameOfACarddropImage", .receiver = Program("textcatch"),
+                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
+                 .shown = "Message received:   Ann\n"}),
+    CaseName);
 
 }  // namespace
 }  // namespace e2e

@@ -211,12 +211,13 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         Command program;
         std::string datagram, screen;
     } receivers[] = {
-        {Program("textcatch"), datagram, "Waiting for message ...   Message received:   " + shown + "\n"},
-        {Program("cardcatch"), Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
-         "Waiting for message ...   Message received\n\n"
-         "Customer name:          a^[[2Jb\n"
-         "Customer address:       x^My^[[H\n"
-         "Customer age:           7\n\n"},
+        {.program = Program("textcatch"), .datagram = datagram,
+         .screen = "Waiting for message ...   Message received:   " + shown + "\n"},
+        {.program = Program("cardcatch"), .datagram = Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
+         .screen = "Waiting for message ...   Message received\n\n"
+                   "Customer name:          a^[[2Jb\n"
+                   "Customer address:       x^My^[[H\n"
+                   "Customer age:           7\n\n"},
     };
     // A session that keeps the tmux server up between the receivers: a
     // server whose last session has closed ends, and would refuse the next.

@@ -1,5 +1,6 @@
 // textdrop and textcatch as processes, each against a peer socket of the
-// test, and against each other.
+// test. The two against each other are a row of the pair table in
+// record_pair_test.cpp.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ using TextPair = MessagePortTest;
 
 using namespace std::string_literals;
 
-struct LineCase : NamedCase<LineCase> {
+struct LineCase {
+    const char* name;
     std::string input;    // standard input, to its end
     std::string payload;  // the one datagram that must arrive
 };
@@ -34,20 +36,25 @@ TEST_P(TextdropSends, TheLineAsOneDatagramAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextdropSends,
     ::testing::Values(
-        LineCase{"Plain", "hello\nx\n", "hello"},
-        LineCase{"EnterAtOnce", "\n", ""},
-        LineCase{"EndOfInputAtOnce", "", ""},
-        LineCase{"EndOfInputWithoutLineFeed", "partial", "partial"},
-        LineCase{"SpacesAndTabsKept", "  two\tcolumns  \n", "  two\tcolumns  "},
-        LineCase{"CarriageReturnBeforeLineFeedDropped", "typed on Windows\r\n", "typed on Windows"},
-        LineCase{"CarriageReturnElsewhereKept", "a\rb\r\r\n", "a\rb\r"},
-        LineCase{"CarriageReturnAtEndOfInputKept", "last\r", "last\r"},
-        LineCase{"ControlZ", "before\x1a" "after\n", CONTROL_Z_ENDS_INPUT ? "before" : "before\x1a" "after"},
-        LineCase{"ZeroAndHighBytesKept", "nul\0inside \xc3\xa9\xff\n"s, "nul\0inside \xc3\xa9\xff"s},
-        LineCase{"LongerThanTextcatchTakes", std::string(150, 'L') + "\n", std::string(150, 'L')},
-        LineCase{"LargestDatagram", std::string(LARGEST_DATAGRAM, 'M') + "\n", std::string(LARGEST_DATAGRAM, 'M')},
-        LineCase{"LargestDatagramEndingInCrLf", std::string(LARGEST_DATAGRAM, 'M') + "\r\n",
-                 std::string(LARGEST_DATAGRAM, 'M')}),
+        LineCase{.name = "Plain", .input = "hello\nx\n", .payload = "hello"},
+        LineCase{.name = "EnterAtOnce", .input = "\n", .payload = ""},
+        LineCase{.name = "EndOfInputAtOnce", .input = "", .payload = ""},
+        LineCase{.name = "EndOfInputWithoutLineFeed", .input = "partial", .payload = "partial"},
+        LineCase{.name = "SpacesAndTabsKept", .input = "  two\tcolumns  \n", .payload = "  two\tcolumns  "},
+        LineCase{.name = "CarriageReturnBeforeLineFeedDropped", .input = "typed on Windows\r\n",
+                 .payload = "typed on Windows"},
+        LineCase{.name = "CarriageReturnElsewhereKept", .input = "a\rb\r\r\n", .payload = "a\rb\r"},
+        LineCase{.name = "CarriageReturnAtEndOfInputKept", .input = "last\r", .payload = "last\r"},
+        LineCase{.name = "ControlZ", .input = "before\x1a" "after\n",
+                 .payload = CONTROL_Z_ENDS_INPUT ? "before" : "before\x1a" "after"},
+        LineCase{.name = "ZeroAndHighBytesKept", .input = "nul\0inside \xc3\xa9\xff\n"s,
+                 .payload = "nul\0inside \xc3\xa9\xff"s},
+        LineCase{.name = "LongerThanTextcatchTakes", .input = std::string(150, 'L') + "\n",
+                 .payload = std::string(150, 'L')},
+        LineCase{.name = "LargestDatagram", .input = std::string(LARGEST_DATAGRAM, 'M') + "\n",
+                 .payload = std::string(LARGEST_DATAGRAM, 'M')},
+        LineCase{.name = "LargestDatagramEndingInCrLf", .input = std::string(LARGEST_DATAGRAM, 'M') + "\r\n",
+                 .payload = std::string(LARGEST_DATAGRAM, 'M')}),
     CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
@@ -68,28 +75,20 @@ TEST_P(TextcatchReceives, OneDatagramAndShowsIt)
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, TextcatchReceives,
     ::testing::Values(
-        ReceiverCase{"Plain", "hello", "Message received:   hello\n", 0},
-        ReceiverCase{"Empty", "", "Message received:   \n", 0},
-        ReceiverCase{"NinetyNineBytesWhole", std::string(99, 'n'), "Message received:   " + std::string(99, 'n') + "\n", 0},
-        ReceiverCase{"HundredBytesRefused", std::string(100, 'h'), "Receive failed\n", 1},
-        ReceiverCase{"FarTooLongRefused", std::string(65507, 'f'), "Receive failed\n", 1},
-        ReceiverCase{"ShownUpToFirstZeroByte", "ab\0cd"s, "Message received:   ab\n", 0},
-        ReceiverCase{"LineFeedUnchanged", "hi\nSocket closed", "Message received:   hi\nSocket closed\n", 0},
-        ReceiverCase{"ControlBytesUnchanged", "one\ntwo\tthree\r\x1b[0m\x7f", "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n", 0}),
+        ReceiverCase{.name = "Plain", .datagram = "hello", .shown = "Message received:   hello\n"},
+        ReceiverCase{.name = "Empty", .datagram = "", .shown = "Message received:   \n"},
+        ReceiverCase{.name = "NinetyNineBytesWhole", .datagram = std::string(99, 'n'),
+                     .shown = "Message received:   " + std::string(99, 'n') + "\n"},
+        ReceiverCase{.name = "HundredBytesRefused", .datagram = std::string(100, 'h'),
+                     .shown = "Receive failed\n", .exitStatus = 1},
+        ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(65507, 'f'),
+                     .shown = "Receive failed\n", .exitStatus = 1},
+        ReceiverCase{.name = "ShownUpToFirstZeroByte", .datagram = "ab\0cd"s, .shown = "Message received:   ab\n"},
+        ReceiverCase{.name = "LineFeedUnchanged", .datagram = "hi\nSocket closed",
+                     .shown = "Message received:   hi\nSocket closed\n"},
+        ReceiverCase{.name = "ControlBytesUnchanged", .datagram = "one\ntwo\tthree\r\x1b[0m\x7f",
+                     .shown = "Message received:   one\ntwo\tthree\r\x1b[0m\x7f\n"}),
     CaseName);
-
-TEST_F(TextPair, TextcatchShowsWhatTextdropSends)
-{
-    harness::ChildProcess receiver({.command = Program("textcatch")});
-    receiver.Write("x\n");
-    receiver.CloseInput();
-    ASSERT_TRUE(harness::WaitForMessagePort());
-    const Outcome sender = harness::RunToEnd({.command = Program("textdrop")}, "  from one console to the other\t\n");
-    ASSERT_TRUE(receiver.Finish());
-    EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:     from one console to the other\t\n" + CLOSING));
-    EXPECT_EQ(receiver.exitStatus, 0);
-    EXPECT_EQ(sender.exitStatus, 0);
-}
 
 TEST_F(TextPair, TextcatchShowsOnlyTheFirstDatagram)
 {
