@@ -25,6 +25,7 @@ using harness::Launch;
 using harness::Outcome;
 using models::Image;
 using models::Shown;
+namespace layout = models::layout;
 
 // How the tested programs' console ends a line. Windows' text mode writes
 // CR LF for every line feed a program writes, the line feed inside a
@@ -113,11 +114,12 @@ inline const std::string SEND_FAILED =
     "sendto() Failed!\n"
     "Exiting the program because the message could not be sent\n";
 inline const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
-inline const std::string ENTRY_TOO_LONG_REASON = "Exiting the program because an entry was longer than 65507 bytes\n";
 
 // The largest payload of one IPv4 UDP datagram: the longest line textdrop
 // sends and the longest entry line carddrop takes.
 inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
+inline const std::string ENTRY_TOO_LONG_REASON =
+    "Exiting the program because an entry was longer than " + std::to_string(LARGEST_DATAGRAM) + " bytes\n";
 
 // What the stand-in sockets library of the failing test builds writes when
 // the program releases it.

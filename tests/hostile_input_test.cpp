@@ -22,23 +22,24 @@ namespace {
 using namespace std::string_literals;
 using HostileInput = MessagePortTest;
 
-// Every length from 0 to 200, and each power of two up to the largest
-// datagram with its neighbours, and the largest datagram itself.
+// Every length from 0 to twice the longest datagram a receiver takes, and
+// each power of two up to the largest datagram with its neighbours, and the
+// largest datagram itself.
 std::set<std::size_t> SweptLengths()
 {
     std::set<std::size_t> lengths;
-    for (std::size_t length = 0; length <= 200; ++length) {
+    for (std::size_t length = 0; length <= 2 * std::max(layout::LONGEST_TEXT, layout::RECORD_SIZE); ++length) {
         lengths.insert(length);
     }
-    for (std::size_t power = 256; power <= 65536; power *= 2) {
+    for (std::size_t power = 256; power / 2 <= LARGEST_DATAGRAM; power *= 2) {
         for (const std::size_t length : {power - 1, power, power + 1}) {
-            if (length <= 65507) {
+            if (length <= LARGEST_DATAGRAM) {
                 lengths.insert(length);
             }
         }
     }
-    lengths.insert(65506);
-    lengths.insert(65507);
+    lengths.insert(LARGEST_DATAGRAM - 1);
+    lengths.insert(LARGEST_DATAGRAM);
     return lengths;
 }
 
@@ -80,13 +81,13 @@ void SweepDatagramLengths(const Command& program, std::size_t largest,
 
 TEST_F(HostileInput, TextcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(Program("textcatch"), 99,
+    SweepDatagramLengths(Program("textcatch"), layout::LONGEST_TEXT,
                          [](const std::string& datagram) { return "Message received:   " + UpToZero(datagram) + "\n"; });
 }
 
 TEST_F(HostileInput, CardcatchSweepOfDatagramLengths)
 {
-    SweepDatagramLengths(Program("cardcatch"), 76, ShownFor);
+    SweepDatagramLengths(Program("cardcatch"), layout::RECORD_SIZE, ShownFor);
 }
 
 TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
@@ -177,10 +178,12 @@ TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
 TEST_F(HostileInput, CarddropBinaryEntries)
 {
     for (unsigned seed = 0; seed < 20; ++seed) {
-        // Three lines of 1 to 30 bytes of noise with its line feeds taken out.
+        // Three lines of noise with its line feeds taken out, from 1 byte to
+        // 2 bytes longer than the address field, so that names and addresses
+        // are cut among them.
         std::string input;
         for (int line = 0; line < 3; ++line) {
-            std::string noise = Noise(1 + (seed * 7 + line * 11) % 30, seed * 3 + line);
+            std::string noise = Noise(1 + (seed * 7 + line * 11) % (layout::ADDRESS_WIDTH + 2), seed * 3 + line);
             std::replace(noise.begin(), noise.end(), '\n', '\x7f');
             input += noise + "\n";
         }

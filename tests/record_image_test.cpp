@@ -1,5 +1,6 @@
 // The customer record's age as it lies in the image on this host, of either
 // byte order, compared with the wire format byte for byte.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -7,10 +8,27 @@
 #include <gtest/gtest.h>
 
 #include "customer_record.h"
+#include "models.h"
+#include "show_text.h"
 
 namespace {
 
 using namespace std::string_literals;
+namespace layout = models::layout;
+
+// The tests' own copy of the wire formats is the programs' layout, so that
+// a test written from it tests what the programs do.
+TEST(RecordImage, TheTestsLayoutIsTheProgramsOwn)
+{
+    EXPECT_EQ(sizeof(CustomerRecord), layout::RECORD_SIZE);
+    EXPECT_EQ(offsetof(CustomerRecord, name), layout::NAME_OFFSET);
+    EXPECT_EQ(sizeof CustomerRecord::name, layout::NAME_WIDTH);
+    EXPECT_EQ(offsetof(CustomerRecord, age), layout::AGE_OFFSET);
+    EXPECT_EQ(sizeof CustomerRecord::age, layout::AGE_WIDTH);
+    EXPECT_EQ(offsetof(CustomerRecord, address), layout::ADDRESS_OFFSET);
+    EXPECT_EQ(sizeof CustomerRecord::address, layout::ADDRESS_WIDTH);
+    EXPECT_EQ(MESSAGE_BUFFER_SIZE - 1, layout::LONGEST_TEXT);
+}
 
 std::string ImageBytes(const CustomerRecord& record)
 {
@@ -31,10 +49,10 @@ TEST(RecordImage, AgeGoesOutLeastSignificantByteFirstOnThisHost)
     for (const auto& c : cases) {
         CustomerRecord record{};
         record.age = ImageAge(c.age);
-        EXPECT_EQ(ImageBytes(record).substr(20, 4), c.bytes) << c.age;
+        EXPECT_EQ(ImageBytes(record).substr(layout::AGE_OFFSET, layout::AGE_WIDTH), c.bytes) << c.age;
 
         CustomerRecord received{};
-        std::memcpy(&received.age, c.bytes.data(), 4);
+        std::memcpy(&received.age, c.bytes.data(), sizeof received.age);
         EXPECT_EQ(HostAge(received.age), c.age) << c.age;
     }
 }

@@ -26,9 +26,10 @@ TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
         "1 Main St\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
         "\0\0"s;
     EXPECT_EQ(Image("Ann", 42, "1 Main St"), ann);
-    EXPECT_EQ(Image("", -1, "").substr(20, 4), "\xff\xff\xff\xff");
-    EXPECT_EQ(Image("", 256, "").substr(20, 4), "\0\x01\0\0"s);
-    EXPECT_EQ(Image("", -12, "").substr(20, 4), "\xf4\xff\xff\xff");
+    const auto age = [](std::int32_t value) { return Image("", value, "").substr(layout::AGE_OFFSET, layout::AGE_WIDTH); };
+    EXPECT_EQ(age(-1), "\xff\xff\xff\xff");
+    EXPECT_EQ(age(256), "\0\x01\0\0"s);
+    EXPECT_EQ(age(-12), "\xf4\xff\xff\xff");
 }
 
 struct EntriesCase {
@@ -72,17 +73,23 @@ EntriesCase HeldAge(const char* name, const std::string& entry, std::int32_t age
                        " value, " + std::to_string(age) + ")\n\n"};
 }
 
-const std::string NAME_19 = "Nineteen characters";
-const std::string ADDRESS_49 = "Forty-nine characters of address, to the last one";
+// The longest texts that the fields keep, and the notes that a longer one
+// was cut to them.
+const std::string LONGEST_NAME = std::string(layout::LONGEST_NAME, 'N');
+const std::string LONGEST_ADDRESS = std::string(layout::LONGEST_ADDRESS, 'A');
+const std::string NAME_CUT = "(the name was cut to its first " + std::to_string(layout::LONGEST_NAME) + " bytes)";
+const std::string ADDRESS_CUT =
+    "(the address was cut to its first " + std::to_string(layout::LONGEST_ADDRESS) + " bytes)";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
         Entries("NameAddressAndAge", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
-        Entries("ThreeEmptyLines", "\n\n\n", std::string(76, '\0')),
+        Entries("ThreeEmptyLines", "\n\n\n", std::string(layout::RECORD_SIZE, '\0')),
         Entries("SpacesKept", "  Ann  \n\t 1 Main St \n42\n", Image("  Ann  ", 42, "\t 1 Main St ")),
         Entries("CarriageReturnsBeforeLineFeedsDropped", "Ann\r\n1 Main St\r\n42\r\n", Image("Ann", 42, "1 Main St")),
-        Entries("LongestTextsWhole", NAME_19 + "\n" + ADDRESS_49 + "\n7\n", Image(NAME_19, 7, ADDRESS_49)),
+        Entries("LongestTextsWhole", LONGEST_NAME + "\n" + LONGEST_ADDRESS + "\n7\n",
+                Image(LONGEST_NAME, 7, LONGEST_ADDRESS)),
         Entries("ZeroByteEndsTheText", "An\0n\n1 Main\0 St\n42\n"s, Image("An", 42, "1 Main")),
         Age("AgeMinusOne", "-1", -1),
         Age("Age256", "256", 256),
@@ -108,15 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 0, "")),
         Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
         Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 0, "77 Main St")),
-        EntriesCase{.name = "LongTextsCutAndSaid", .input = NAME_19 + "!!\n" + ADDRESS_49 + "!\n30\n",
-                    .image = Image(NAME_19, 30, ADDRESS_49),
-                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                               "Customer address:\t(the address was cut to its first 49 bytes)\n"
-                               "Customer age:\t\t\n"},
+        EntriesCase{.name = "LongTextsCutAndSaid", .input = LONGEST_NAME + "!!\n" + LONGEST_ADDRESS + "!\n30\n",
+                    .image = Image(LONGEST_NAME, 30, LONGEST_ADDRESS),
+                    .prompts = "Customer name:\t\t" + NAME_CUT + "\nCustomer address:\t" + ADDRESS_CUT +
+                               "\nCustomer age:\t\t\n"},
         // CR LF ends a line at every limit: it is no part of the text, and
         // the longest texts that the fields keep are not said to be cut.
-        Entries("LongestTextsWholeEndingInCrLf", NAME_19 + "\r\n" + ADDRESS_49 + "\r\n7\r\n",
-                Image(NAME_19, 7, ADDRESS_49)),
+        Entries("LongestTextsWholeEndingInCrLf", LONGEST_NAME + "\r\n" + LONGEST_ADDRESS + "\r\n7\r\n",
+                Image(LONGEST_NAME, 7, LONGEST_ADDRESS)),
         // The age is read from its whole entry, however many blanks come first.
         Age("AgeBehindFortyThousandBlanks", std::string(40'000, ' ') + "42", 42),
         HeldAge("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647),
@@ -124,9 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         // cut to its field, and never the next entry.
         EntriesCase{.name = "NameLineAsLongAsTheLargestDatagram",
                     .input = std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
-                    .image = Image(std::string(19, 'N'), 42, "1 Main St"),
-                    .prompts = "Customer name:\t\t(the name was cut to its first 19 bytes)\n"
-                               "Customer address:\tCustomer age:\t\t\n"}),
+                    .image = Image(LONGEST_NAME, 42, "1 Main St"),
+                    .prompts = "Customer name:\t\t" + NAME_CUT + "\nCustomer address:\tCustomer age:\t\t\n"}),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -136,8 +141,9 @@ TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
     ExpectReceiverRun(Program("cardcatch"), GetParam());
 }
 
-const std::string NAME_20 = "Twenty characters ok";
-const std::string ADDRESS_50 = "Fifty characters of address, every one of them set";
+// Fields that hold no zero byte at all.
+const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
+const std::string FULL_ADDRESS_FIELD = std::string(layout::ADDRESS_WIDTH, 'G');
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
@@ -145,15 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{.name = "NameAddressAndAge", .datagram = Image("Ann", 42, "1 Main St"),
                      .shown = Shown("Ann", "1 Main St", "42")},
         ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown("", "", "0")},
-        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, 24),
+        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, layout::ADDRESS_OFFSET),
                      .shown = Shown("Bob", "", "7")},
-        ReceiverCase{.name = "AgeReachedInPart", .datagram = Image("Cy", 0x04030201, "").substr(0, 22),
+        ReceiverCase{.name = "AgeReachedInPart", .datagram = Image("Cy", 0x04030201, "").substr(0, layout::AGE_OFFSET + 2),
                      .shown = Shown("Cy", "", "513")},
         ReceiverCase{.name = "MinusOne", .datagram = Image("", -1, ""), .shown = Shown("", "", "-1")},
         ReceiverCase{.name = "MostNegative", .datagram = Image("", -2147483647 - 1, ""),
                      .shown = Shown("", "", "-2147483648")},
-        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = Image(NAME_20, 99, ADDRESS_50 + "\x01\x02"),
-                     .shown = Shown(NAME_20, ADDRESS_50, "99")},
+        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = Image(FULL_NAME_FIELD, 99, FULL_ADDRESS_FIELD + "\x01\x02"),
+                     .shown = Shown(FULL_NAME_FIELD, FULL_ADDRESS_FIELD, "99")},
         ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image("a\nb", 1, "c\td\x1b"),
                      .shown = Shown("a\nb", "c\td\x1b", "1")},
         ReceiverCase{.name = "OneByteTooLongRefused", .datagram = Image("Ann", 42, "1 Main St") + "!",
@@ -162,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                      .shown = "Receive failed\n", .exitStatus = 1},
         // A line from textdrop, taken as an image.
         ReceiverCase{.name = "ShortLine", .datagram = "Just a name", .shown = Shown("Just a name", "", "0")},
-        ReceiverCase{.name = "LineOf30", .datagram = "ABCDEFGHIJKLMNOPQRST\x01\0\0\0VWXYZ"s,
-                     .shown = Shown("ABCDEFGHIJKLMNOPQRST", "VWXYZ", "1")}),
+        ReceiverCase{.name = "LineAcrossAllThreeFields", .datagram = FULL_NAME_FIELD + "\x01\0\0\0VWXYZ"s,
+                     .shown = Shown(FULL_NAME_FIELD, "VWXYZ", "1")}),
     CaseName);
 
 // A receiver started first and a sender run against it: the sender's input

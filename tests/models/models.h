@@ -3,10 +3,32 @@
 // targets compare the programs with them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace models {
+
+// The wire formats as the tests know them, written apart from the programs'
+// declarations; record_image_test.cpp holds them against those. Every test
+// datagram or entry at a limit is written from these, so that a changed
+// limit changes the test with it.
+namespace layout {
+// The customer record: name, age (least significant byte first), address,
+// two bytes of padding.
+inline constexpr std::size_t NAME_OFFSET = 0;
+inline constexpr std::size_t NAME_WIDTH = 20;
+inline constexpr std::size_t AGE_OFFSET = 20;
+inline constexpr std::size_t AGE_WIDTH = 4;
+inline constexpr std::size_t ADDRESS_OFFSET = 24;
+inline constexpr std::size_t ADDRESS_WIDTH = 50;
+inline constexpr std::size_t RECORD_SIZE = 76;
+// The longest text that a field keeps: its width less the zero byte.
+inline constexpr std::size_t LONGEST_NAME = NAME_WIDTH - 1;
+inline constexpr std::size_t LONGEST_ADDRESS = ADDRESS_WIDTH - 1;
+// The longest datagram that textcatch takes and shows.
+inline constexpr std::size_t LONGEST_TEXT = 99;
+}  // namespace layout
 
 // The text a run of bytes holds: its bytes up to the first zero byte.
 inline std::string UpToZero(const std::string& bytes)
@@ -14,17 +36,17 @@ inline std::string UpToZero(const std::string& bytes)
     return bytes.substr(0, bytes.find('\0'));
 }
 
-// The 76-byte image as the record pair puts it on the wire, assembled byte
-// by byte: name at 0, age at 20 least significant byte first, address at 24.
+// The record's image as the record pair puts it on the wire, assembled byte
+// by byte: the name, the age least significant byte first, the address.
 inline std::string Image(const std::string& name, std::int32_t age, const std::string& address)
 {
-    std::string image(76, '\0');
-    image.replace(0, name.size(), name);
+    std::string image(layout::RECORD_SIZE, '\0');
+    image.replace(layout::NAME_OFFSET, name.size(), name);
     const auto bits = static_cast<std::uint32_t>(age);
-    for (int i = 0; i < 4; ++i) {
-        image[20 + i] = static_cast<char>((bits >> (8 * i)) & 0xff);
+    for (std::size_t i = 0; i < layout::AGE_WIDTH; ++i) {
+        image[layout::AGE_OFFSET + i] = static_cast<char>((bits >> (8 * i)) & 0xff);
     }
-    image.replace(24, address.size(), address);
+    image.replace(layout::ADDRESS_OFFSET, address.size(), address);
     return image;
 }
 
@@ -36,16 +58,17 @@ inline std::string Shown(const std::string& name, const std::string& address, co
            "\nCustomer age:\t\t" + age + "\n\n";
 }
 
-// What cardcatch shows for a datagram of at most 76 bytes: the record is
-// zero wherever the datagram does not reach.
+// What cardcatch shows for a datagram no longer than a record: the record
+// is zero wherever the datagram does not reach.
 inline std::string ShownFor(const std::string& datagram)
 {
-    const std::string record = datagram + std::string(76 - datagram.size(), '\0');
+    const std::string record = datagram + std::string(layout::RECORD_SIZE - datagram.size(), '\0');
     std::uint32_t age = 0;
-    for (int i = 3; i >= 0; --i) {
-        age = (age << 8) | static_cast<unsigned char>(record[20 + i]);
+    for (std::size_t i = layout::AGE_WIDTH; i-- > 0;) {
+        age = (age << 8) | static_cast<unsigned char>(record[layout::AGE_OFFSET + i]);
     }
-    return Shown(UpToZero(record.substr(0, 20)), UpToZero(record.substr(24, 50)),
+    return Shown(UpToZero(record.substr(layout::NAME_OFFSET, layout::NAME_WIDTH)),
+                 UpToZero(record.substr(layout::ADDRESS_OFFSET, layout::ADDRESS_WIDTH)),
                  std::to_string(static_cast<std::int32_t>(age)));
 }
 
@@ -86,7 +109,8 @@ inline Entries EntriesOf(const std::string& whole, bool controlZEndsInput = fals
 // each text up to its first zero byte, cut to its field less one byte.
 inline std::string ImageOf(const Entries& entries, std::int32_t age)
 {
-    return Image(UpToZero(entries.name).substr(0, 19), age, UpToZero(entries.address).substr(0, 49));
+    return Image(UpToZero(entries.name).substr(0, layout::LONGEST_NAME), age,
+                 UpToZero(entries.address).substr(0, layout::LONGEST_ADDRESS));
 }
 
 }  // namespace models
