@@ -35,11 +35,12 @@ bool WellFormed(const char* field, std::size_t width)
     return zero != end && std::all_of(zero, end, [](char byte) { return byte == '\0'; });
 }
 
-// The file that stands for standard input: each run writes its bytes into
-// it and reopens stdin on it, as the line read takes standard input through
-// C stdio's stdin. Made once, when the process starts, under a name no
-// other fuzzing process holds, and removed when the process exits (a
-// finding, which aborts, leaves it behind).
+// The file that stands for standard input, as the line read takes standard
+// input through C stdio's stdin: each run reopens stdin on it, which empties
+// it, writes its bytes through stdin and rewinds it, one open of the file a
+// run. Made once, when the process starts, under a name no other fuzzing
+// process holds, and removed when the process exits (a finding, which
+// aborts, leaves it behind).
 std::string inputPath;
 
 void RemoveInputFile()
@@ -71,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // A fresh process: standard input holds the bytes, inputLine is empty.
-    FILE* const typed = std::fopen(inputPath.c_str(), "wb");
-    Check(typed != nullptr && (size == 0 || std::fwrite(data, 1, size, typed) == size) && std::fclose(typed) == 0);
-    Check(std::freopen(inputPath.c_str(), "rb", stdin) != nullptr);
+    Check(std::freopen(inputPath.c_str(), "w+b", stdin) != nullptr);
+    Check(size == 0 || std::fwrite(data, 1, size, stdin) == size);
+    std::rewind(stdin);
     std::ostringstream shown;
     std::streambuf* const console = std::cout.rdbuf(shown.rdbuf());
     std::cin.clear();
