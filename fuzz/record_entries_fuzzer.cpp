@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -33,20 +35,46 @@ bool WellFormed(const char* field, std::size_t width)
     return zero != end && std::all_of(zero, end, [](char byte) { return byte == '\0'; });
 }
 
+// The file that stands for standard input, as the line read takes standard
+// input through C stdio's stdin: each run reopens stdin on it, which empties
+// it, writes its bytes through stdin and rewinds it, one open of the file a
+// run. Made once, when the process starts, under a name no other fuzzing
+// process holds, and removed when the process exits (a finding, which
+// aborts, leaves it behind).
+std::string inputPath;
+
+void RemoveInputFile()
+{
+    std::remove(inputPath.c_str());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100 && inputPath.empty(); ++attempt) {
+        const std::string candidate =
+            (std::filesystem::temp_directory_path() / ("record_entries_fuzzer-" + std::to_string(entropy()))).string();
+        // "x": made here, never a file that already exists.
+        if (FILE* const made = std::fopen(candidate.c_str(), "wbx")) {
+            std::fclose(made);
+            inputPath = candidate;
+        }
+    }
+    Check(!inputPath.empty());
+    Check(std::atexit(RemoveInputFile) == 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // A fresh process: standard input holds the bytes, inputLine is empty.
-    // The line read takes standard input through C stdio, so stdin itself
-    // is aimed at the bytes for the run.
-    std::string bytes = input;
-    FILE* const typed = size > 0 ? fmemopen(bytes.data(), bytes.size(), "r") : std::fopen("/dev/null", "r");
-    Check(typed != nullptr);
-    FILE* const keyboard = stdin;
-    stdin = typed;
+    Check(std::freopen(inputPath.c_str(), "w+b", stdin) != nullptr);
+    Check(size == 0 || std::fwrite(data, 1, size, stdin) == size);
+    std::rewind(stdin);
     std::ostringstream shown;
     std::streambuf* const console = std::cout.rdbuf(shown.rdbuf());
     std::cin.clear();
@@ -56,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadEntries(record);
 
     std::cout.rdbuf(console);
-    stdin = keyboard;
-    std::fclose(typed);
     std::cin.clear();
 
     static_assert(sizeof record == 76);

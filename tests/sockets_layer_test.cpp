@@ -1,7 +1,11 @@
 // The POSIX sockets layer where its meaning differs from plain BSD sockets.
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/child_process.h"
 #include "harness/udp_peer.h"
 #include "sockets_interface.h"
 
@@ -62,23 +67,85 @@ TEST_F(LayerReceive, TellsALongerDatagramFromOneThatFits)
     }
 }
 
-volatile std::sig_atomic_t signalsCaught = 0;
+// Counted by the handler and read by the peer thread: a lock-free atomic is
+// safe in both.
+std::atomic<int> signalsCaught = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The whole text of a file, empty when it cannot be read.
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Whether a thread of this process waits inside a system call on the
+// descriptor: asleep in a way that a signal ends (state S in its stat) and
+// blocked in a call whose first argument is that descriptor (its syscall
+// file), which tells the receive from a sleep on a lock. seen gets what the
+// two files said.
+//
+// These are the kernel's own view of the thread, and so they hold under
+// qemu-user too: there each emulated thread is a host thread that makes the
+// host's receive call on the same descriptor number, and only the process's
+// own /proc/self/stat is faked by the emulator, not the files of its tasks.
+bool WaitsInACallOn(pid_t thread, SOCKET descriptor, std::string& seen)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(thread) + "/";
+    const std::string stat = FileText(task + "stat");
+    const std::string call = FileText(task + "syscall");
+    seen = "stat \"" + stat + "\", syscall \"" + call + "\"";
+    // The state follows the command name, which stands in parentheses and
+    // may itself hold a parenthesis.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") S") != 0) {
+        return false;
+    }
+    // "number 0xfirst 0xsecond ...", or "running".
+    std::istringstream fields(call);
+    long number;
+    std::string first;
+    return fields >> number >> first && first.starts_with("0x") &&
+           std::strtoull(first.c_str(), nullptr, 16) == descriptor;
+}
 
 // A handler installed without SA_RESTART, as a shell's job control may leave
 // one, makes a signal end a blocking call with EINTR. The layer's receive
 // goes on waiting and takes the datagram that comes after the signal.
+//
+// The signal is sent once the receive waits, as the thread's files show it,
+// and the datagram once the handler has run, which is after the signal has
+// ended the call: a datagram queued before the woken thread runs again
+// would be taken by the same call, which would then not end with EINTR.
 TEST_F(LayerReceive, GoesOnWaitingThroughAHandledSignal)
 {
+    signalsCaught = 0;
     struct sigaction handled = {}, previous = {};
-    handled.sa_handler = [](int) { signalsCaught = signalsCaught + 1; };
+    handled.sa_handler = [](int) { ++signalsCaught; };
     sigemptyset(&handled.sa_mask);
     handled.sa_flags = 0;
     ASSERT_EQ(sigaction(SIGUSR1, &handled, &previous), 0);
     const pthread_t receiving = pthread_self();
-    std::thread peer([receiving] {
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(pthread_kill(receiving, SIGUSR1), 0);
-        std::this_thread::sleep_for(100ms);
+    const pid_t receivingThread = gettid();
+    std::thread peer([this, receiving, receivingThread] {
+        const auto deadline = std::chrono::steady_clock::now() + harness::PATIENCE;
+        std::string seen;
+        bool waiting;
+        while (!(waiting = WaitsInACallOn(receivingThread, receiver, seen)) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (waiting) {
+            EXPECT_EQ(pthread_kill(receiving, SIGUSR1), 0);
+            while (signalsCaught == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(1ms);
+            }
+        } else {
+            ADD_FAILURE() << "the receive was not seen waiting on its socket within "
+                          << harness::PATIENCE.count() << " ms; last seen: " << seen;
+        }
         harness::SendToMessagePort("after the signal");
     });
     char buffer[32];

@@ -82,6 +82,36 @@ bool PumpOnce(ChildProcess& child, Clock::time_point deadline)
     return true;
 }
 
+// Waits up to the deadline for room in the pipe of the program's standard
+// input, reading its output and errors meanwhile. True once a write can be
+// tried again: there is room, or the program's end is closed, which the
+// write then tells. False when the deadline comes first.
+bool WaitForRoom(ChildProcess& child, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd wanted[3] = {{child.input, POLLOUT, 0}, {child.output, POLLIN, 0}, {child.errors, POLLIN, 0}};
+        const int ready = poll(wanted, 3, MillisecondsLeft(deadline));
+        if (ready < 0 && errno != EINTR) {
+            ADD_FAILURE() << "poll: " << std::strerror(errno);
+            return false;
+        }
+        if (ready > 0) {
+            if (wanted[1].revents != 0) {
+                Drain(child.output, child.outputSoFar);
+            }
+            if (wanted[2].revents != 0) {
+                Drain(child.errors, child.errorsSoFar);
+            }
+            if (wanted[0].revents != 0) {
+                return true;
+            }
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+    }
+}
+
 int StatusOf(int waitStatus)
 {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
@@ -240,6 +270,11 @@ ChildProcess::ChildProcess(const Launch& launch)
         exitStatus = 127;
         return;
     }
+    // Our end of its standard input never blocks: Write waits for room
+    // within PATIENCE.
+    if (fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK) != 0) {
+        ADD_FAILURE() << "fcntl(O_NONBLOCK) on the program's input: " << std::strerror(errno);
+    }
     // The status pipe ends without a word when execv has run the program.
     StartFailure failure{};
     ssize_t count;
@@ -273,25 +308,36 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::Write(const std::string& bytes)
 {
-    // A program that has ended or stopped reading leaves the rest unwritten.
+    // A program that has ended leaves the rest unwritten: the write fails
+    // with EPIPE instead of raising SIGPIPE.
     const sighandler_t previous = signal(SIGPIPE, SIG_IGN);
     if (previous == SIG_ERR) {
         ADD_FAILURE() << "signal(SIGPIPE): " << std::strerror(errno);
         return;
     }
+    const auto deadline = Clock::now() + PATIENCE;
     std::size_t done = 0;
     while (input >= 0 && done < bytes.size()) {
         const ssize_t count = write(input, bytes.data() + done, bytes.size() - done);
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+            continue;
+        }
         if (count < 0 && errno == EINTR) {
             continue;
+        }
+        if (count < 0 && errno == EAGAIN) {
+            if (WaitForRoom(*this, deadline)) {
+                continue;
+            }
+            ADD_FAILURE() << "the program stopped reading its standard input: " << done << " of " << bytes.size()
+                          << " bytes written after " << PATIENCE.count() << " ms";
+            break;
         }
         if (count < 0 && errno != EPIPE) {
             ADD_FAILURE() << "write to the program's input: " << std::strerror(errno);
         }
-        if (count <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(count);
+        break;
     }
     signal(SIGPIPE, previous);
 }

@@ -63,6 +63,11 @@ struct ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
+    // Writes bytes to its standard input; a program that has ended leaves
+    // the rest unwritten. One that stops reading fails the test once
+    // PATIENCE has passed since the call, saying how much was written. Its
+    // output and errors are read meanwhile, so that a program held up by a
+    // full pipe of its own output is not taken for one that stopped reading.
     void Write(const std::string& bytes);
     void CloseInput();
 
