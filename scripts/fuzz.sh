@@ -8,14 +8,14 @@ cd "$(dirname "$0")/.."
 require_packages "${TEST_PACKAGES[@]}"
 seconds=${1:-60}
 # The longest input is the longest entry that carddrop takes, the largest
-# datagram of frame/socket_frame.h: inputs then reach past every limit that
+# datagram of frame/exchange_constants.h: inputs then reach past every limit that
 # lies below it (the field widths and their cut notes, the age behind its
 # blanks, the receivers' buffers), while none can hold a longer line, the
 # one limit that ends the run, through exit, which the end-to-end tests
 # cover.
-max_len=$(sed -n 's/^inline constexpr std::size_t LARGEST_DATAGRAM = \([0-9]*\);$/\1/p' frame/socket_frame.h)
+max_len=$(sed -n 's/^inline constexpr std::size_t LARGEST_DATAGRAM = \([0-9]*\);$/\1/p' frame/exchange_constants.h)
 if [ -z "$max_len" ]; then
-  echo "frame/socket_frame.h sets no LARGEST_DATAGRAM that this script can read" >&2
+  echo "frame/exchange_constants.h sets no LARGEST_DATAGRAM that this script can read" >&2
   exit 1
 fi
 
