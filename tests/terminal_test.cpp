@@ -39,20 +39,22 @@ protected:
     {
         // -u: the terminals take UTF-8 whatever the locale of the test run.
         arguments.insert(arguments.begin(), {"-u", "-L", server, "-f", "/dev/null"});
-        return harness::RunToEnd({.command = {"tmux"}, .arguments = arguments}, "");
+        return harness::RunToEnd({.command = harness::TmuxCommand(), .arguments = arguments}, "");
     }
 
     void SetUp() override
     {
         MessagePortTest::SetUp();
-        if (Tmux({"-V"}).exitStatus != 0) {
+        if (harness::TmuxCommand().empty() || Tmux({"-V"}).exitStatus != 0) {
             GTEST_SKIP() << "tmux is not installed";
         }
     }
 
     void TearDown() override
     {
-        Tmux({"kill-server"});
+        if (!harness::TmuxCommand().empty()) {
+            Tmux({"kill-server"});
+        }
         std::remove(StatusFile("receiver").c_str());
         std::remove(StatusFile("sender").c_str());
     }

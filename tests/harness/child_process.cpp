@@ -19,6 +19,7 @@ namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 void MakePipe(int ends[2])
 {
@@ -141,42 +142,33 @@ bool Reap(ChildProcess& child, bool wait)
     return false;
 }
 
-// The file that execv runs for a command's first word: the word itself when
-// it holds a slash, else the first executable file of that name in a folder
-// of PATH, as execvp would search. The search happens before fork, as all
-// that allocates does: the child only makes system calls (see the
-// constructor).
-std::string Executable(const std::string& word)
+// The steps in the child before its program runs, each of which can fail.
+enum StartStep { STANDARD_STREAMS, DESCRIPTOR_LIMIT, EXEC, OWN_NETWORK, NON_BLOCKING_INPUT };
+
+// What a step is called in a failure's message.
+const char* StepName(StartStep step)
 {
-    if (word.find('/') != std::string::npos) {
-        return word;
+    switch (step) {
+    case STANDARD_STREAMS:
+        return "its standard streams";
+    case DESCRIPTOR_LIMIT:
+        return "setrlimit";
+    case EXEC:
+        return "execv";
+    case OWN_NETWORK:
+        return "unshare(CLONE_NEWNET)";
+    case NON_BLOCKING_INPUT:
+        return "fcntl(O_NONBLOCK)";
     }
-    const char* const path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) {
-            end = folders.size();
-        }
-        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + word;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return word;
+    return "an unknown step";
 }
 
 // What the child reports on its status pipe when a step before the program
 // runs fails: which step, and the errno it failed with.
 struct StartFailure {
-    int step;
+    StartStep step;
     int error;
 };
-
-const char* const START_STEPS[] = {"its standard streams", "setrlimit", "execv", "unshare(CLONE_NEWNET)",
-                                   "fcntl(O_NONBLOCK)"};
 
 // In the child: makes a pipe end the given standard stream, or leaves the
 // stream closed.
@@ -192,7 +184,7 @@ bool ConnectFile(int stream, const char* path, int flags)
     return file == stream || (file >= 0 && dup2(file, stream) == stream && close(file) == 0);
 }
 
-[[noreturn]] void FailStart(int statusPipe, int step)
+[[noreturn]] void FailStart(int statusPipe, StartStep step)
 {
     const StartFailure failure{step, errno};
     // Nothing more can be done if the report cannot be written either.
@@ -211,7 +203,6 @@ ChildProcess::ChildProcess(const Launch& launch)
     }
     std::vector<std::string> words = launch.command;
     words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-    const std::string executable = Executable(words[0]);
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -237,23 +228,23 @@ ChildProcess::ChildProcess(const Launch& launch)
         // failed step ends through _exit, which neither flushes the test
         // process's output buffers a second time nor runs its exit handlers.
         if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
-            FailStart(status[1], 4);
+            FailStart(status[1], NON_BLOCKING_INPUT);
         }
         if (!(launch.inputPath != nullptr ? ConnectFile(STDIN_FILENO, launch.inputPath, launch.inputFlags)
                                           : Connect(STDIN_FILENO, launch.inputClosed, in[0])) ||
             !(launch.outputPath != nullptr ? ConnectFile(STDOUT_FILENO, launch.outputPath, O_WRONLY)
                                            : Connect(STDOUT_FILENO, launch.outputClosed, out[1])) ||
             !Connect(STDERR_FILENO, launch.errorsClosed, err[1])) {
-            FailStart(status[1], 0);
+            FailStart(status[1], STANDARD_STREAMS);
         }
         if (launch.descriptorLimit > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-            FailStart(status[1], 1);
+            FailStart(status[1], DESCRIPTOR_LIMIT);
         }
         if (launch.unreachableNetwork && unshare(CLONE_NEWNET) != 0) {
-            FailStart(status[1], 3);
+            FailStart(status[1], OWN_NETWORK);
         }
-        execv(executable.c_str(), argv.data());
-        FailStart(status[1], 2);
+        execv(argv[0], argv.data());
+        FailStart(status[1], EXEC);
     }
     const int forkError = errno;
     for (int* end : {&in[0], &out[1], &err[1], &status[1]}) {
@@ -283,7 +274,7 @@ ChildProcess::ChildProcess(const Launch& launch)
     } while (count < 0 && errno == EINTR);
     Close(status[0]);
     if (count == static_cast<ssize_t>(sizeof failure)) {
-        ADD_FAILURE() << "cannot start " << words[0] << ": " << START_STEPS[failure.step] << ": "
+        ADD_FAILURE() << "cannot start " << words[0] << ": " << StepName(failure.step) << ": "
                       << std::strerror(failure.error);
     } else if (count != 0) {
         ADD_FAILURE() << "the status pipe of " << words[0] << " gave " << count << " bytes";

@@ -9,14 +9,12 @@
 
 namespace harness {
 
-using namespace std::chrono_literals;
-
 // How long any one wait of a test may last before it counts as a hang; a
 // launcher such as valgrind slows every program down many times.
 #ifdef TESTED_PROGRAMS_RUN_SLOWLY
-inline constexpr std::chrono::milliseconds PATIENCE = 60s;
+inline constexpr std::chrono::milliseconds PATIENCE = std::chrono::seconds(60);
 #else
-inline constexpr std::chrono::milliseconds PATIENCE = 10s;
+inline constexpr std::chrono::milliseconds PATIENCE = std::chrono::seconds(10);
 #endif
 
 // A command as the argument vector it is started with: the program's path,

@@ -1,6 +1,6 @@
-// The commands of the programs under test, as the build lists them in
-// tested_programs.list beside the test program: one line per word, the
-// program's name, a space, and the word, so that no word is ever split.
+// The commands of the programs under test and of the tools the tests run,
+// as the build names them (generated/tested_programs_list.h, written by
+// tests/CMakeLists.txt).
 #pragma once
 
 #include <string>
@@ -17,5 +17,8 @@ const Command& TestedProgram(std::string_view name);
 // The file that holds the network namespace of the suite run's Wine server,
 // for tests of Windows programs; empty for any other build.
 std::string SharedNetworkNamespace();
+
+// The command that runs tmux; empty where the build found none.
+const Command& TmuxCommand();
 
 }  // namespace harness
