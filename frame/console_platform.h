@@ -14,11 +14,10 @@
 #include "terminal_text.h"
 
 #ifdef _WIN32
+// The console's files use std::min, which windows.h's min macro would
+// replace; they include no sockets header, which windows.h could clash with.
 #ifndef NOMINMAX
 #define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
 #endif
 #include <io.h>
 #include <stdio.h>
