@@ -4,8 +4,8 @@
 // datagram is lost or made up.
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -103,29 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
                        .errorsStart = "carddrop: cannot read standard input: "}),
     CaseName);
 
-// Standard input opened without blocking, with nothing typed yet, is
-// waited for as a blocking one would be: by the line read and by the
-// closing pause, of the senders and the receivers alike.
-TEST_F(BrokenStreams, NonBlockingInputIsWaitedFor)
-{
+// textdrop with its standard input opened without blocking, at its prompt,
+// with nothing typed yet, and the message port held by the test.
+class NonBlockingInput : public MessagePortTest {
+protected:
+    harness::Descriptor messagePortSocket;
+    std::optional<harness::ChildProcess> sender;
+
+    void SetUp() override
+    {
 #ifdef TESTED_ON_WINDOWS
-    GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
+        GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
 #endif
-    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
-    ASSERT_TRUE(messagePortSocket.valid());
-    harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
-    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
-    EXPECT_TRUE(sender.StillRunningAfter(200ms));
-    sender.Write("hel");
-    EXPECT_TRUE(sender.StillRunningAfter(100ms));
-    sender.Write("lo\n");
-    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(CLOSING)));
-    EXPECT_TRUE(sender.StillRunningAfter(200ms)) << "the closing pause did not wait";
-    sender.Write("x\n");
-    ASSERT_TRUE(sender.Finish());
-    EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
-    EXPECT_EQ(sender.errorsSoFar, "");
-    EXPECT_EQ(sender.exitStatus, 0);
+        MessagePortTest::SetUp();
+        messagePortSocket = harness::HoldMessagePort();
+        ASSERT_TRUE(messagePortSocket.valid());
+        sender.emplace(Launch{.command = Program("textdrop"), .inputNonBlocking = true});
+        ASSERT_TRUE(sender->ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
+    }
+};
+
+// Standard input opened without blocking is waited for as a blocking one
+// would be: by the line read and by the closing pause.
+TEST_F(NonBlockingInput, IsWaitedForByTheLineAndThePause)
+{
+    EXPECT_TRUE(sender->StillRunningAfter(200ms));
+    sender->Write("hel");
+    EXPECT_TRUE(sender->StillRunningAfter(100ms));
+    sender->Write("lo\n");
+    ASSERT_TRUE(sender->ReadOutputUntil(AsConsoleWrites(CLOSING)));
+    EXPECT_TRUE(sender->StillRunningAfter(200ms)) << "the closing pause did not wait";
+    sender->Write("x\n");
+    ASSERT_TRUE(sender->Finish());
+    EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender->errorsSoFar, "");
+    EXPECT_EQ(sender->exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
 }
 
@@ -152,24 +164,17 @@ std::chrono::milliseconds ProcessorTime(pid_t pid)
 // and the second without a line feed, then the end of input: the wait
 // between them sleeps instead of spinning, the read goes on where it was,
 // and the line is sent whole.
-TEST_F(BrokenStreams, NonBlockingInputInPiecesIsWaitedForAsleepAndSentWhole)
+TEST_F(NonBlockingInput, InPiecesIsWaitedForAsleepAndSentWhole)
 {
-#ifdef TESTED_ON_WINDOWS
-    GTEST_SKIP() << "a Windows program's standard input has no non-blocking mode";
-#endif
-    const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
-    ASSERT_TRUE(messagePortSocket.valid());
-    harness::ChildProcess sender({.command = Program("textdrop"), .inputNonBlocking = true});
-    ASSERT_TRUE(sender.ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
-    sender.Write("hel");
-    const auto before = ProcessorTime(sender.pid);
-    EXPECT_TRUE(sender.StillRunningAfter(500ms));
-    const auto waiting = ProcessorTime(sender.pid) - before;
-    sender.Write("lo");
-    sender.CloseInput();
-    ASSERT_TRUE(sender.Finish()) << "the read did not go on after the wait";
-    EXPECT_EQ(sender.outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
-    EXPECT_EQ(sender.exitStatus, 0);
+    sender->Write("hel");
+    const auto before = ProcessorTime(sender->pid);
+    EXPECT_TRUE(sender->StillRunningAfter(500ms));
+    const auto waiting = ProcessorTime(sender->pid) - before;
+    sender->Write("lo");
+    sender->CloseInput();
+    ASSERT_TRUE(sender->Finish()) << "the read did not go on after the wait";
+    EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender->exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
     EXPECT_LT(waiting, 100ms) << "the wait for input used the processor instead of sleeping";
 }
@@ -195,22 +200,16 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
 // run has done its work, and its status stays 0.
 TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
 {
-    const struct {
-        Command program;
-        std::string shown;
-    } receivers[] = {
-        {.program = Program("textcatch"), .shown = "Message received:   Ann\n"},
-        {.program = Program("cardcatch"), .shown = Shown("Ann", "", "0")},
-    };
-    for (const auto& receiver : receivers) {
-        SCOPED_TRACE(receiver.program.back());
-        const Outcome outcome =
-            RunReceiver({.command = receiver.program, .inputPath = "/", .inputFlags = O_RDONLY}, "Ann");
+    const auto expectPauseEnded = [](const Command& program, const std::string& shown) {
+        SCOPED_TRACE(program.back());
+        const Outcome outcome = RunReceiver({.command = program, .inputPath = "/", .inputFlags = O_RDONLY}, "Ann");
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + receiver.shown + CLOSING));
+        EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + shown + CLOSING));
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitStatus, 0);
-    }
+    };
+    expectPauseEnded(Program("textcatch"), "Message received:   Ann\n");
+    expectPauseEnded(Program("cardcatch"), Shown("Ann", "", "0"));
 }
 
 // A line that never ends is read only as far as one datagram can carry and
