@@ -258,7 +258,11 @@ TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
         written.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
     }
     EXPECT_EQ(written, expected);
+#ifndef TESTED_ON_WINDOWS
+    // Under Wine a program whose standard output is not the terminal reads
+    // no key typed there: its closing pause ends with the session.
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
+#endif
     std::remove(file.c_str());
 }
 
