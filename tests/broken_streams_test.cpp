@@ -168,7 +168,8 @@ TEST_F(NonBlockingInput, InPiecesIsWaitedForAsleepAndSentWhole)
 {
     sender->Write("hel");
     const auto before = ProcessorTime(sender->pid);
-    EXPECT_TRUE(sender->StillRunningAfter(500ms));
+    constexpr auto pause = 500ms;
+    EXPECT_TRUE(sender->StillRunningAfter(pause));
     const auto waiting = ProcessorTime(sender->pid) - before;
     sender->Write("lo");
     sender->CloseInput();
@@ -176,7 +177,10 @@ TEST_F(NonBlockingInput, InPiecesIsWaitedForAsleepAndSentWhole)
     EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender->exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
-    EXPECT_LT(waiting, 100ms) << "the wait for input used the processor instead of sleeping";
+    // A program that spins uses the processor for nearly all of the pause;
+    // one that sleeps, for what it takes to read "hel" and start waiting,
+    // which a launcher such as valgrind makes some tens of milliseconds.
+    EXPECT_LT(waiting, pause / 2) << "the wait for input used the processor instead of sleeping";
 }
 
 TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
