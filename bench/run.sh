@@ -60,13 +60,16 @@ cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > bu
 dpkg-deb -x build/bench/deb-package/*.deb build/bench/package
 declare -A shipped=([static]=build/bench/archive/bin [dynamic]=build/bench/package/usr/bin)
 
-# The floor, in each mode with the flags of the programs' build in that mode,
-# as CMake and dpkg-buildflags gave them: the release build's for the static
-# floor, the deb build's (its preprocessor's, compiler's and linker's) for
-# the dynamic one.
+# The floor, in each mode with the flags of the programs' build in that mode:
+# the release build's, as CMake's cache holds them, for the static floor;
+# for the dynamic one the deb build's (its preprocessor's, compiler's and
+# linker's), as dpkg-buildflags gives them to that build, with the deb
+# preset's DEB_BUILD_MAINT_OPTIONS.
 cache() { sed -n "s/^$2:[A-Z]*=//p" "build/bench/$1/CMakeCache.txt"; }
 read -ra static_flags <<< "$(cache release CMAKE_CXX_FLAGS) $(cache release CMAKE_CXX_FLAGS_RELEASE)"
-read -ra dynamic_flags <<< "$(cache deb CMAKE_CXX_FLAGS) $(cache deb CMAKE_EXE_LINKER_FLAGS)"
+deb_options=$(sed -n 's/.*"DEB_BUILD_MAINT_OPTIONS": "\(.*\)".*/\1/p' CMakePresets.json)
+deb_flags() { DEB_BUILD_MAINT_OPTIONS=$deb_options dpkg-buildflags --get "$1"; }
+read -ra dynamic_flags <<< "$(deb_flags CPPFLAGS) $(deb_flags CXXFLAGS) $(deb_flags LDFLAGS)"
 # The sizes of bench/layout.h, which the floor is built with, held against
 # the programs' own declarations, then read for the inputs below.
 g++ -std=c++20 -fsyntax-only -Irecord -Iframe -Itext/textcatch -include bench/layout.h -include cstddef -x c++ - <<'CHECK'

@@ -1,7 +1,13 @@
 // The console conventions as a script or a person meets them: output shown
 // before every wait, the closing pause, and a wait that signals do not end.
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,24 @@ TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
     EXPECT_TRUE(sender.StillRunningAfter(100ms));
     sender.CloseInput();
     ASSERT_TRUE(sender.Finish());
+}
+
+// Programs run one after another on one open file of input, as a script
+// runs them: each takes its line and its key, and gives back what it read
+// ahead, so that the next goes on where it stopped. The closing pause takes
+// one character and leaves the rest of its line, here the next line.
+TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
+{
+    const std::string file = ::testing::TempDir() + "dropcatch-lines-" + std::to_string(getpid());
+    std::ofstream(file, std::ios::binary) << "first\nxsecond\ny\n";
+    Command twice = {"/bin/sh", "-c", "\"$@\"; \"$@\"", "sh"};
+    twice.insert(twice.end(), Program("textdrop").begin(), Program("textdrop").end());
+    const SenderRun run = RunSender({.command = twice, .inputPath = file.c_str(), .inputFlags = O_RDONLY}, "");
+    std::remove(file.c_str());
+    ASSERT_TRUE(run.outcome.finished);
+    const std::string oneRun = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(oneRun + oneRun));
+    EXPECT_EQ(run.datagrams, (std::vector<std::string>{"first", "second"}));
 }
 
 // A receiver that has shown its datagram has given port 8007 back before it
