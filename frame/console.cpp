@@ -64,6 +64,20 @@ void WaitForKey()
     }
 }
 
+// What std::cin read ahead of the run's last read goes back to standard
+// input, where standard input can seek (a file), as C stdio gives back what
+// it read ahead when a program ends: a next program that reads the same
+// open file, as in { textdrop; textdrop; } < lines, goes on where this one
+// stopped. Elsewhere, and once the stream has failed or ended, the seek
+// does nothing.
+void GiveBackUnreadInput()
+{
+    const std::streampos taken = std::cin.tellg();
+    if (taken != std::streampos(-1)) {
+        std::cin.seekg(taken);
+    }
+}
+
 }  // namespace
 
 void StartConsole(const char* name)
@@ -156,5 +170,6 @@ void CloseConsoleAndExit(int exitStatus)
         exitStatus = EXIT_FAILURE;
     }
     WaitForKey();
+    GiveBackUnreadInput();
     std::exit(exitStatus);
 }
