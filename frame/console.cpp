@@ -65,13 +65,18 @@ void WaitForKey()
 }
 
 // What std::cin read ahead of the run's last read goes back to standard
-// input, where standard input can seek (a file), as C stdio gives back what
-// it read ahead when a program ends: a next program that reads the same
-// open file, as in { textdrop; textdrop; } < lines, goes on where this one
-// stopped. Elsewhere, and once the stream has failed or ended, the seek
-// does nothing.
+// input, where standard input can seek (a file), as the C library of a POSIX
+// system gives back what it read ahead when a program ends: a next program
+// that reads the same open file, as in { textdrop; textdrop; } < lines,
+// goes on where this one stopped. Elsewhere, and once the stream has failed
+// or ended, the seek does nothing. Windows' C runtime gives nothing back,
+// and its text mode makes the stream's positions those of the translated
+// text, not of the file, so there nothing is done.
 void GiveBackUnreadInput()
 {
+    if (!INPUT_GIVEN_BACK_AT_END) {
+        return;
+    }
     const std::streampos taken = std::cin.tellg();
     if (taken != std::streampos(-1)) {
         std::cin.seekg(taken);

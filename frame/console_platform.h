@@ -35,6 +35,15 @@ inline constexpr bool LINE_READ_SEES_CARRIAGE_RETURN = false;
 inline constexpr bool LINE_READ_SEES_CARRIAGE_RETURN = true;
 #endif
 
+// Whether what standard input read ahead goes back to a file it can seek in
+// when a program ends, as POSIX's C libraries do; Windows' C runtime gives
+// nothing back.
+#ifdef _WIN32
+inline constexpr bool INPUT_GIVEN_BACK_AT_END = false;
+#else
+inline constexpr bool INPUT_GIVEN_BACK_AT_END = true;
+#endif
+
 // Whether standard output is a terminal (on Windows, a console), where
 // control bytes act on the screen instead of showing.
 inline bool OutputIsTerminal()

@@ -92,6 +92,9 @@ TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 // one character and leaves the rest of its line, here the next line.
 TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
 {
+#ifdef TESTED_ON_WINDOWS
+    GTEST_SKIP() << "Windows' C runtime gives back nothing a program read ahead";
+#endif
     const std::string file = ::testing::TempDir() + "dropcatch-lines-" + std::to_string(getpid());
     std::ofstream(file, std::ios::binary) << "first\nxsecond\ny\n";
     Command twice = {"/bin/sh", "-c", "\"$@\"; \"$@\"", "sh"};
