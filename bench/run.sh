@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# glibc's start-up walks the environment, some 550 instructions a variable,
+# glibc's start-up walks the environment, some 500 instructions a variable,
 # in every program measured here: every run gets the same few variables, so
 # that the figures do not depend on the shell the benchmark is started from.
 if [ "${BENCH_ENVIRONMENT:-}" != fixed ]; then
