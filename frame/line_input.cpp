@@ -45,22 +45,6 @@ void DropCarriageReturn()
     }
 }
 
-// Whether the next byte of standard input is a line feed, which is then
-// taken; any other byte, and the end of input, is left as it is.
-bool LineFeedFollows()
-{
-    for (;;) {
-        if (std::cin.peek() == '\n') {
-            std::cin.ignore();
-            return true;
-        }
-        if (!std::cin.bad()) {
-            return false;
-        }
-        OnReadError();
-    }
-}
-
 }  // namespace
 
 bool ReadLine(std::size_t limit)
@@ -81,9 +65,11 @@ bool ReadLine(std::size_t limit)
         const auto taken = static_cast<std::size_t>(std::cin.gcount());
         const std::ios::iostate state = std::cin.rdstate();
         if (state == std::ios::goodbit) {
+            // getline takes a line feed that directly follows a full piece,
+            // so the line may be one byte past the limit here.
             inputLine.append(linePiece, taken - 1);
             DropCarriageReturn();
-            return true;
+            return inputLine.size() <= limit;
         }
         inputLine.append(linePiece, taken);
         if ((state & std::ios::badbit) != 0) {
@@ -99,10 +85,6 @@ bool ReadLine(std::size_t limit)
         // The piece was filled before the line's end.
         std::cin.clear();
         if (inputLine.size() > limit) {
-            if (LINE_READ_SEES_CARRIAGE_RETURN && inputLine.back() == '\r' && LineFeedFollows()) {
-                DropCarriageReturn();
-                return true;
-            }
             return false;
         }
         // A long line: room for all of it at once, so that it grows
