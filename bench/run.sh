@@ -247,12 +247,12 @@ part dynamic "  ours above the floor's: the C++ library and the two it needs" "$
 # the wait for the datagram: the harness, started before each run, looks at
 # the port every 10 microseconds or so and sends as soon as it is bound.
 echo
-echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run)"
-wall_format='%-20s %-14s %10s %9s %9s %7s\n'
-printf "$wall_format" path command "median ms" "mean ms" "σ ms" "x nc"
+echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run): median (σ), ms"
+wall_format='%-20s %14s %14s %14s %14s %14s\n'
+printf "$wall_format" path static dynamic "floor static" "floor dynamic" "nc -u"
 # timing PATH PREPARE COMMAND...: one hyperfine run; each COMMAND is
-# NAME=COMMAND LINE; prints a row for each, with the ratio of its median to
-# the last one's.
+# NAME=COMMAND LINE; prints the path's row, a median and its standard
+# deviation for each command.
 timing() {
   local path=$1 prepare=$2 named names=() lines=()
   shift 2
@@ -266,10 +266,8 @@ timing() {
     misses+=("$path: hyperfine did not complete: $(head -c 300 "$work/hyperfine")")
     return
   fi
-  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; median[NR] = $4; last = NR }
-    END { for (i = 2; i <= last; i++) {
-      printf format, (i == 2 ? path : ""), name[i], sprintf("%.3f", 1000 * median[i]), sprintf("%.3f", 1000 * mean[i]),
-        sprintf("%.3f", 1000 * sd[i]), sprintf("%.2f", median[i] / median[last]) } }' "$work/wall.csv"
+  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { cell[NR - 1] = sprintf("%.3f (%.3f)", 1000 * $4, 1000 * $3) }
+    END { printf format, path, cell[1], cell[2], cell[3], cell[4], cell[5] }' "$work/wall.csv"
 }
 for name in textdrop carddrop; do
   case $name in
