@@ -2,7 +2,8 @@
    and one exchange require, and nothing else. One write for each line or
    prompt that must show at once, the reads of standard input for the
    entries and the closing pause, and socket, bind, sendto or recv, close.
-   Built in both link modes by bench/run.sh. Run as "floor MODE", MODE one
+   Built by the programs' own build, with its flags and in its link mode.
+   Run as "floor MODE", MODE one
    of textdrop, carddrop, textcatch, cardcatch, with the same standard input
    as the program. */
 #include <arpa/inet.h>

@@ -1,6 +1,10 @@
 /* What the benchmark needs around the programs it times, kept out of the
    timed runs' own work. Built statically.
 
+   harness layout
+       prints the sizes of layout.h as lines NAME=VALUE, for the script to
+       build its inputs from.
+
    harness input FILE PROGRAM [ARGUMENT...]
        runs PROGRAM with FILE as its standard input (hyperfine starts every
        command with /dev/null there and no shell in between): opens FILE,
@@ -22,6 +26,8 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "layout.h"
 
 static char datagram[1 << 16];
 
@@ -98,6 +104,12 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "send-when-bound") == 0) {
         return SendWhenBound(argv[2]);
     }
-    fprintf(stderr, "usage: harness input FILE PROGRAM [ARGUMENT...] | harness send-when-bound FILE\n");
+    if (argc == 2 && strcmp(argv[1], "layout") == 0) {
+        printf("RECORD_SIZE=%d\nNAME_OFFSET=%d\nNAME_WIDTH=%d\nAGE_OFFSET=%d\nAGE_WIDTH=%d\n"
+               "ADDRESS_OFFSET=%d\nADDRESS_WIDTH=%d\nLONGEST_TEXT=%d\n",
+               RECORD_SIZE, NAME_OFFSET, NAME_WIDTH, AGE_OFFSET, AGE_WIDTH, ADDRESS_OFFSET, ADDRESS_WIDTH, LONGEST_TEXT);
+        return 0;
+    }
+    fprintf(stderr, "usage: harness input FILE PROGRAM [ARGUMENT...] | harness send-when-bound FILE | harness layout\n");
     return 2;
 }

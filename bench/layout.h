@@ -1,7 +1,7 @@
 /* The sizes the floor and the benchmark's inputs are built from, stated once
    for bench/: the customer record's layout and the longest text textcatch
-   shows. bench/run.sh checks them against the programs' own declarations
-   before it measures, and reads them from here for its inputs. */
+   shows. The build holds them against the programs' own declarations
+   (layout_check.cpp); bench/run.sh has them from the harness. */
 #ifndef BENCH_LAYOUT_H
 #define BENCH_LAYOUT_H
 

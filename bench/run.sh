@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The benchmark. Builds the programs as they ship in both link modes (static,
 # as the Linux archive holds them, and dynamic, as the Debian package holds
-# them), the floor in the same two modes and the harness; measures the send
-# path of textdrop and carddrop and the receive path of textcatch and
-# cardcatch, beside the floor and nc -u (and socat where it is installed):
+# them), with the floor and the harness that the same builds make beside
+# them, in build/bench; measures the send path of textdrop and carddrop and
+# the receive path of textcatch and cardcatch, beside the floor and nc -u
+# (and socat where it is installed):
 # instructions, system calls, memory and size, then where textdrop's
 # instructions go, then wall time with hyperfine, then the cost of each
 # further byte of a long line, then textdrop reading /dev/zero. Prints the
@@ -29,7 +30,9 @@ require_packages "${BENCH_PACKAGES[@]}"
 # The targets. Each is a ratio of two figures measured in this run, so that
 # it holds on any machine, compiler and C library as long as the programs
 # keep their distance from the floor; docs/benchmark.md gives the figures
-# they were set from.
+# they were set from. A miss means that the programs' cost moved away from
+# the floor's (or nc's) by more than the room the target leaves: the script's
+# last lines say what to do then.
 #  - instructions and system calls, each program against the floor of its
 #    own link mode;
 declare -A floor_instructions=([static]=4.0 [dynamic]=17.0) floor_calls=([static]=1.5 [dynamic]=2.2)
@@ -41,61 +44,37 @@ declare -A nc_send_instructions=([static]=0.15 [dynamic]=3.0)
 #    floor's in the same link mode.
 textdrop_byte_over_floor=6
 
-# The programs as they ship. Static: the release preset's build, installed
-# stripped as the Linux archive's are (scripts/package.sh). Dynamic: the
-# deb preset's build, packed by CPack as the Debian package is and taken
-# out of it again. The deb preset's build once more with -z lazy after the
-# flags dpkg-buildflags gives (the last of -z now and -z lazy wins), for
-# the cost of immediate binding.
-cmake --preset release -B build/bench/release > /dev/null
-cmake --build build/bench/release > /dev/null
-cmake --preset deb -B build/bench/deb > /dev/null
+# The programs as they ship, and the floor and the harness, each made by the
+# same build. Static: the release preset's build, installed stripped as the
+# Linux archive's are (scripts/package.sh). Dynamic: the deb preset's build,
+# packed by CPack as the Debian package is and taken out of it again. The
+# sanitized floor, with flags of its own, comes from the release build.
+for preset in release deb; do
+  cmake --preset "$preset" -B "build/bench/$preset" -DDROPCATCH_BENCH=ON > /dev/null
+done
+cmake --build build/bench/release --target all bench_floor_sanitized > /dev/null
 cmake --build build/bench/deb > /dev/null
-DEB_LDFLAGS_MAINT_APPEND=-Wl,-z,lazy cmake --preset deb -B build/bench/deb-lazy > /dev/null
-cmake --build build/bench/deb-lazy --target textdrop > /dev/null
 rm -rf build/bench/archive build/bench/deb-package build/bench/package
 cmake --install build/bench/release --prefix build/bench/archive --strip > /dev/null
 cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > build/bench/deb-package.log 2>&1 ||
   { cat build/bench/deb-package.log >&2; exit 1; }
 dpkg-deb -x build/bench/deb-package/*.deb build/bench/package
 declare -A shipped=([static]=build/bench/archive/bin [dynamic]=build/bench/package/usr/bin)
-
-# The floor, in each mode with the flags of the programs' build in that mode:
-# the release build's, as CMake's cache holds them, for the static floor;
-# for the dynamic one the deb build's (its preprocessor's, compiler's and
-# linker's), as dpkg-buildflags gives them to that build, with the deb
-# preset's DEB_BUILD_MAINT_OPTIONS.
-cache() { sed -n "s/^$2:[A-Z]*=//p" "build/bench/$1/CMakeCache.txt"; }
-read -ra static_flags <<< "$(cache release CMAKE_CXX_FLAGS) $(cache release CMAKE_CXX_FLAGS_RELEASE)"
-deb_options=$(sed -n 's/.*"DEB_BUILD_MAINT_OPTIONS": "\(.*\)".*/\1/p' CMakePresets.json)
-deb_flags() { DEB_BUILD_MAINT_OPTIONS=$deb_options dpkg-buildflags --get "$1"; }
-read -ra dynamic_flags <<< "$(deb_flags CPPFLAGS) $(deb_flags CXXFLAGS) $(deb_flags LDFLAGS)"
-# The sizes of bench/layout.h, which the floor is built with, held against
-# the programs' own declarations, then read for the inputs below.
-g++ -std=c++20 -fsyntax-only -Irecord -Iframe -Itext/textcatch -include bench/layout.h -include cstddef -x c++ - <<'CHECK'
-#include "customer_record.h"
-#include "show_text.h"
-static_assert(sizeof(CustomerRecord) == RECORD_SIZE && offsetof(CustomerRecord, name) == NAME_OFFSET && sizeof CustomerRecord::name == NAME_WIDTH && offsetof(CustomerRecord, age) == AGE_OFFSET && sizeof CustomerRecord::age == AGE_WIDTH && offsetof(CustomerRecord, address) == ADDRESS_OFFSET && sizeof CustomerRecord::address == ADDRESS_WIDTH && MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT, "bench/layout.h does not match the programs");
-CHECK
-eval "$(awk '$1 == "#define" && $3 ~ /^[0-9]+$/ { print $2 "=" $3 }' bench/layout.h)"
-strict=(-Wall -Wextra -Werror)
-gcc "${strict[@]}" "${static_flags[@]}" -static -o build/bench/floor-static bench/floor.c
-gcc "${strict[@]}" "${dynamic_flags[@]}" -o build/bench/floor-dynamic bench/floor.c
-gcc "${strict[@]}" -O2 -static -o build/bench/harness bench/harness.c
-gcc -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all "${strict[@]}" -o build/bench/floor-sanitized bench/floor.c
-harness=build/bench/harness
+declare -A floor=([static]=build/bench/release/bench/floor [dynamic]=build/bench/deb/bench/floor)
+# The record's sizes and the longest text, which the build has held against
+# the programs' declarations, for the inputs below.
+harness=build/bench/release/bench/harness
+eval "$("$harness" layout)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 misses=()
 
 # Immediate binding is what the comparisons of the dynamic mode rest on:
-# the .deb's programs and the dynamic floor bind every symbol at start, the
-# lazy build does not.
+# the .deb's programs and the dynamic floor bind every symbol at start.
 binds_now() { readelf -d "$1" | grep -q 'Flags:.* NOW'; }
-for executable in "${shipped[dynamic]}/textdrop" build/bench/floor-dynamic; do
+for executable in "${shipped[dynamic]}/textdrop" "${floor[dynamic]}"; do
   binds_now "$executable" || misses+=("$executable does not bind its symbols at start")
 done
-! binds_now build/bench/deb-lazy/text/textdrop || misses+=("the build with -z lazy binds its symbols at start")
 
 # The inputs: the entries each sender reads, the key each closing pause
 # reads, and the datagrams the receivers are sent.
@@ -165,20 +144,20 @@ within() {
 # datagram: bounded and clean under the sanitizers, which would end it with
 # a report on standard error.
 head -c "$LONGEST_TEXT" /dev/zero | tr '\0' T > "$work/longest"
-run send "" "$work/line" build/bench/floor-sanitized textdrop
-run send "" "$work/entries" build/bench/floor-sanitized carddrop
-run receive "$work/longest" "$work/key" build/bench/floor-sanitized textcatch
-run receive "$work/image" "$work/key" build/bench/floor-sanitized cardcatch
+run send "" "$work/line" build/bench/release/bench/floor-sanitized textdrop
+run send "" "$work/entries" build/bench/release/bench/floor-sanitized carddrop
+run receive "$work/longest" "$work/key" build/bench/release/bench/floor-sanitized textcatch
+run receive "$work/image" "$work/key" build/bench/release/bench/floor-sanitized cardcatch
 
 have_socat=$(command -v socat || true)
 nc_path=$(command -v nc)
-valgrind_adds=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | cut -d= -f1 | sort |
-  comm -13 <(env | cut -d= -f1 | sort) - | tr '\n' ' ' | sed 's/ $//')
-echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')), under valgrind also $valgrind_adds; $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
-echo "g++ $(g++ -dumpfullversion), $(ldd --version | head -1 | sed 's/.*) //;s/^/glibc /'), $(valgrind --version), $(nc -h 2>&1 | head -1)"
-echo "static: the Linux archive's programs, release preset, installed stripped: ${static_flags[*]} -static"
-echo "dynamic: the Debian package's programs, deb preset, taken out of the .deb: ${dynamic_flags[*]//$PWD/SOURCE}"
-echo "floor: bench/floor.c with the same flags in each mode; nc: Debian's, linked dynamically with immediate binding"
+echo "every run: an environment of $(env | wc -l) variables ($(env | cut -d= -f1 | sort | tr '\n' ' ' | sed 's/ $//')); $(nproc) cores ($(taskset -pc $$ | sed 's/.*: //')), $(uname -r)"
+echo "$(ldd --version | head -1 | sed 's/.*) //;s/^/glibc /'), $(valgrind --version), $(nc -h 2>&1 | head -1)"
+echo "static: the Linux archive's programs, release preset, installed stripped; the floor of the same build:"
+sed 's/^/  /' build/bench/release/bench/build-flags.txt
+echo "dynamic: the Debian package's programs, deb preset, taken out of the .deb; the floor of the same build:"
+sed "s|$PWD|SOURCE|g; s/^/  /" build/bench/deb/bench/build-flags.txt
+echo "nc: Debian's, linked dynamically with immediate binding"
 echo
 
 echo "Instructions (callgrind), system calls (strace -c -f), peak memory (GNU time), size"
@@ -204,10 +183,10 @@ row() {
 # scenario NAME KIND DATAGRAM INPUT PAYLOAD: the table's rows of one path.
 scenario() {
   local name=$1 kind=$2 datagram=$3 input=$4 payload=$5 link
-  local -A ours floor
+  local -A ours floors
   local nc socat=""
   for link in static dynamic; do
-    floor[$link]=$(measure "$kind" "$datagram" "$input" "build/bench/floor-$link" "build/bench/floor-$link" "$name")
+    floors[$link]=$(measure "$kind" "$datagram" "$input" "${floor[$link]}" "${floor[$link]}" "$name")
     ours[$link]=$(measure "$kind" "$datagram" "$input" "${shipped[$link]}/$name" "${shipped[$link]}/$name")
   done
   if [ "$kind" = send ]; then
@@ -218,10 +197,10 @@ scenario() {
     [ -z "$have_socat" ] || socat=$(measure receive "$datagram" /dev/null "$have_socat" socat -u UDP-RECVFROM:8007,bind=127.0.0.1 STDOUT)
   fi
   for link in static dynamic; do
-    row "$name ($kind)" "$link" "${ours[$link]}" "$nc" "${floor[$link]}" "$kind"
+    row "$name ($kind)" "$link" "${ours[$link]}" "$nc" "${floors[$link]}" "$kind"
   done
   for link in static dynamic; do
-    row "  floor" "$link" "${floor[$link]}" "$nc"
+    row "  floor" "$link" "${floors[$link]}" "$nc"
   done
   row "  nc -u" dynamic "$nc" "$nc"
   [ -z "$socat" ] || row "  socat" dynamic "$socat" "$nc"
@@ -235,9 +214,7 @@ scenario cardcatch receive "$work/image" "$work/key" ""
 
 # Where textdrop's instructions go: callgrind collecting only inside one
 # function of the C++ library or the loader (--toggle-collect), in the build
-# folders, whose programs still have their symbols; the run, the immediate
-# binding, and valgrind's own preloaded library, whose cost shows when a
-# copy of it is preloaded as well.
+# folders, whose programs still have their symbols.
 echo
 echo "Where textdrop's instructions go (callgrind, its run of the table above)"
 part_format='%-8s %-66s %12s %8s\n'
@@ -253,31 +230,14 @@ whole=$(instructions send "" "$work/line" -- build/bench/release/text/textdrop)
 part static "the whole run" "$whole" "$whole"
 part static "the standard streams' start-up, std::ios_base::Init::Init()" "$(in_function 'std::ios_base::Init::Init()' build/bench/release/text/textdrop)" "$whole"
 part static "  of it the classic locale's, std::locale::locale()" "$(in_function 'std::locale::locale()' build/bench/release/text/textdrop)" "$whole"
-part static "the floor's whole run" "$(instructions send "" "$work/line" -- build/bench/floor-static textdrop)"
+part static "the floor's whole run" "$(instructions send "" "$work/line" -- "${floor[static]}" textdrop)"
 whole=$(instructions send "" "$work/line" -- build/bench/deb/text/textdrop)
 relocation=$(in_function _dl_relocate_object build/bench/deb/text/textdrop)
-floor_relocation=$(in_function _dl_relocate_object build/bench/floor-dynamic textdrop)
+floor_relocation=$(in_function _dl_relocate_object "${floor[dynamic]}" textdrop)
 part dynamic "the whole run" "$whole" "$whole"
 part dynamic "the loader relocating every object, _dl_relocate_object" "$relocation" "$whole"
 part dynamic "  the same in the floor's run" "$floor_relocation"
 part dynamic "  ours above the floor's: the C++ library and the two it needs" "$(( relocation - floor_relocation ))" "$whole"
-part dynamic "immediate binding: the run less that of the build with -z lazy" "$(( whole - $(instructions send "" "$work/line" -- build/bench/deb-lazy/text/textdrop) ))" "$whole"
-# The libraries valgrind preloads, copied under other names: the loader
-# takes a copy for another library and maps, relocates and searches it too.
-preload=()
-for library in $(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=/dev/null /usr/bin/env | sed -n 's/^LD_PRELOAD=//p' | tr : ' '); do
-  cp "$library" "$work/copy-${library##*/}"
-  preload+=("$work/copy-${library##*/}")
-done
-preloaded() {
-  local input=$1 alone
-  shift
-  alone=$(instructions send "" "$input" -- "$@")
-  echo $(( $(instructions send "" "$input" LD_PRELOAD="$(IFS=:; echo "${preload[*]}")" -- "$@") - alone ))
-}
-part dynamic "valgrind's preload: a copy of it preloaded as well adds, to ours" "$(preloaded "$work/line" "${shipped[dynamic]}/textdrop")"
-part dynamic "  to the floor" "$(preloaded "$work/line" build/bench/floor-dynamic textdrop)"
-part dynamic "  to nc -u" "$(preloaded "$work/hello" nc -u -q0 127.0.0.1 8007)"
 
 # Wall time: one hyperfine run per path holds all its commands, ours in both
 # link modes, the floor in both and nc, one after the other. hyperfine gives
@@ -287,12 +247,12 @@ part dynamic "  to nc -u" "$(preloaded "$work/hello" nc -u -q0 127.0.0.1 8007)"
 # the wait for the datagram: the harness, started before each run, looks at
 # the port every 10 microseconds or so and sends as soon as it is bound.
 echo
-echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run)"
-wall_format='%-20s %-14s %10s %9s %9s %7s\n'
-printf "$wall_format" path command "median ms" "mean ms" "σ ms" "x nc"
+echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run): median (σ), ms"
+wall_format='%-20s %14s %14s %14s %14s %14s\n'
+printf "$wall_format" path static dynamic "floor static" "floor dynamic" "nc -u"
 # timing PATH PREPARE COMMAND...: one hyperfine run; each COMMAND is
-# NAME=COMMAND LINE; prints a row for each, with the ratio of its median to
-# the last one's.
+# NAME=COMMAND LINE; prints the path's row, a median and its standard
+# deviation for each command.
 timing() {
   local path=$1 prepare=$2 named names=() lines=()
   shift 2
@@ -306,10 +266,8 @@ timing() {
     misses+=("$path: hyperfine did not complete: $(head -c 300 "$work/hyperfine")")
     return
   fi
-  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { name[NR] = $1; mean[NR] = $2; sd[NR] = $3; median[NR] = $4; last = NR }
-    END { for (i = 2; i <= last; i++) {
-      printf format, (i == 2 ? path : ""), name[i], sprintf("%.3f", 1000 * median[i]), sprintf("%.3f", 1000 * mean[i]),
-        sprintf("%.3f", 1000 * sd[i]), sprintf("%.2f", median[i] / median[last]) } }' "$work/wall.csv"
+  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { cell[NR - 1] = sprintf("%.3f (%.3f)", 1000 * $4, 1000 * $3) }
+    END { printf format, path, cell[1], cell[2], cell[3], cell[4], cell[5] }' "$work/wall.csv"
 }
 for name in textdrop carddrop; do
   case $name in
@@ -319,8 +277,8 @@ for name in textdrop carddrop; do
   timing "$name (send)" "" \
     "static=$harness input $input ${shipped[static]}/$name" \
     "dynamic=$harness input $input ${shipped[dynamic]}/$name" \
-    "floor static=$harness input $input build/bench/floor-static $name" \
-    "floor dynamic=$harness input $input build/bench/floor-dynamic $name" \
+    "floor static=$harness input $input ${floor[static]} $name" \
+    "floor dynamic=$harness input $input ${floor[dynamic]} $name" \
     "nc -u=$harness input $payload nc -u -q0 127.0.0.1 8007"
 done
 for name in textcatch cardcatch; do
@@ -328,8 +286,8 @@ for name in textcatch cardcatch; do
   timing "$name (receive)" "$harness send-when-bound $datagram" \
     "static=$harness input $work/key ${shipped[static]}/$name" \
     "dynamic=$harness input $work/key ${shipped[dynamic]}/$name" \
-    "floor static=$harness input $work/key build/bench/floor-static $name" \
-    "floor dynamic=$harness input $work/key build/bench/floor-dynamic $name" \
+    "floor static=$harness input $work/key ${floor[static]} $name" \
+    "floor dynamic=$harness input $work/key ${floor[dynamic]} $name" \
     "nc -u=$harness input /dev/null nc -u -l -W 1 127.0.0.1 8007"
 done
 
@@ -358,11 +316,11 @@ rate() {
 }
 # per_byte PATH LINK TARGET SHORT LONG KIND NAME SHORT_FILE LONG_FILE
 per_byte() {
-  local path=$1 link=$2 target=$3 short=$4 long=$5 kind=$6 name=$7 short_file=$8 long_file=$9 ours floor xfloor
+  local path=$1 link=$2 target=$3 short=$4 long=$5 kind=$6 name=$7 short_file=$8 long_file=$9 ours floors xfloor
   ours=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "${shipped[$link]}/$name"))
-  floor=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "build/bench/floor-$link" "$name"))
-  xfloor=$(awk -v a="${ours[2]}" -v b="${floor[2]}" 'BEGIN { printf "%.1f", a / b }')
-  printf "$byte_format" "$path" "$link" "$short" "$long" "${ours[0]}" "${ours[1]}" "${ours[2]}" "${floor[2]}" "$xfloor" "${target:-none}"
+  floors=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "${floor[$link]}" "$name"))
+  xfloor=$(awk -v a="${ours[2]}" -v b="${floors[2]}" 'BEGIN { printf "%.1f", a / b }')
+  printf "$byte_format" "$path" "$link" "$short" "$long" "${ours[0]}" "${ours[1]}" "${ours[2]}" "${floors[2]}" "$xfloor" "${target:-none}"
   [ -z "$target" ] || within "$path, $link" "$xfloor" "$target" "instructions a further byte x the floor's"
 }
 line_of() { { head -c "$1" /dev/zero | tr '\0' L; printf '\n'; } > "$2"; }
@@ -409,6 +367,12 @@ fi
 echo
 if [ ${#misses[@]} -gt 0 ]; then
   printf 'target missed: %s\n' "${misses[@]}"
+  # What a miss means, as the script's last words.
+  echo "A ratio missed (x floor, x nc, a further byte) means the programs' cost moved away from the floor's by more"
+  echo "than the target's room, whatever the machine: each ratio is of two figures of this run. A change of ours, or"
+  echo "of the compiler or a library, added work to every run or to each byte of a line; the table of where textdrop's"
+  echo "instructions go and strace show where. Take the cost back, or raise the target at the top of bench/run.sh in a"
+  echo "commit that says why. Any other miss (a run failed or wrote to standard error, a binding, /dev/zero) is a fault."
   exit 1
 fi
 echo "All targets hold."

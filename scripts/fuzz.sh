@@ -1,24 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time, all at once,
-# starting from the seed corpus in fuzz/corpus (which they do not change).
+# starting from the seed corpus in fuzz/corpus (which they do not change),
+# with inputs as long as each target sets (fuzz/longest_input.cpp).
 #   scripts/fuzz.sh [SECONDS]    default 60 seconds for each target
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${TEST_PACKAGES[@]}"
 seconds=${1:-60}
-# The longest input is the longest entry that carddrop takes, the largest
-# datagram of frame/exchange_constants.h: inputs then reach past every limit that
-# lies below it (the field widths and their cut notes, the age behind its
-# blanks, the receivers' buffers), while none can hold a longer line, the
-# one limit that ends the run, through exit, which the end-to-end tests
-# cover.
-max_len=$(sed -n 's/^inline constexpr std::size_t LARGEST_DATAGRAM = \([0-9]*\);$/\1/p' frame/exchange_constants.h)
-if [ -z "$max_len" ]; then
-  echo "frame/exchange_constants.h sets no LARGEST_DATAGRAM that this script can read" >&2
-  exit 1
-fi
-
 cmake --workflow --preset fuzz
 work=build/fuzz/runs
 rm -rf "$work"
@@ -28,7 +17,7 @@ for target in shown_text_fuzzer record_entries_fuzzer age_fuzzer; do
   cp fuzz/corpus/"$target"/* "$work/$target/corpus/"
   # A finding is written into the target's folder and ends its run with a
   # status other than 0.
-  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/$target/" "$work/$target/corpus" > "$work/$target/log" 2>&1 &
   pids+=($!)
 done

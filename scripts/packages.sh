@@ -16,9 +16,9 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux 
 # both compile GoogleTest from the sources in googletest.
 TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
 # The benchmark, bench/run.sh: it builds the Debian package as the package
-# is built (dpkg-dev and file) and measures its programs beside
-# netcat-openbsd's nc -u.
-BENCH_PACKAGES=(cmake ninja-build g++ dpkg-dev file valgrind strace time hyperfine netcat-openbsd)
+# is built (dpkg-dev and file) and its floor, a C program (gcc), and
+# measures its programs beside netcat-openbsd's nc -u.
+BENCH_PACKAGES=(cmake ninja-build g++ gcc dpkg-dev file valgrind strace time hyperfine netcat-openbsd)
 
 # Prints those of the named packages that are not installed.
 missing_packages() {

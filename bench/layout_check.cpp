@@ -1,0 +1,17 @@
+// bench/layout.h, the sizes the floor and the benchmark's inputs are built
+// from, held against the programs' own declarations when the build compiles
+// this file.
+#include <cstddef>
+
+#include "customer_record.h"
+#include "layout.h"
+#include "show_text.h"
+
+static_assert(sizeof(CustomerRecord) == RECORD_SIZE);
+static_assert(offsetof(CustomerRecord, name) == NAME_OFFSET);
+static_assert(sizeof CustomerRecord::name == NAME_WIDTH);
+static_assert(offsetof(CustomerRecord, age) == AGE_OFFSET);
+static_assert(sizeof CustomerRecord::age == AGE_WIDTH);
+static_assert(offsetof(CustomerRecord, address) == ADDRESS_OFFSET);
+static_assert(sizeof CustomerRecord::address == ADDRESS_WIDTH);
+static_assert(MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT);
