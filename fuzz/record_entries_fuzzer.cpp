@@ -55,13 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::cin.rdbuf(keyboard);
     std::cin.clear();
 
+    // Every text field of the image, as the model's fields place them, and
+    // the bytes that no field holds.
     static_assert(sizeof record == models::layout::RECORD_SIZE);
-    Check(WellFormed(record.name, sizeof record.name));
-    Check(WellFormed(record.address, sizeof record.address));
-    Check(record.tail[0] == '\0' && record.tail[1] == '\0');
-
-    const models::Entries entries = models::EntriesOf(input);
     const std::string image(reinterpret_cast<const char*>(&record), sizeof record);
-    Check(image == models::ImageOf(entries, AgeFromEntry(entries.age)));
+    for (const models::Field& field : models::FIELDS) {
+        Check(field.number || WellFormed(image.data() + field.offset, field.width));
+    }
+    Check(image.substr(models::layout::TAIL_OFFSET, models::layout::TAIL_WIDTH) ==
+          std::string(models::layout::TAIL_WIDTH, '\0'));
+
+    Check(image == models::Sent(models::EntriesOf(input)));
     return 0;
 }

@@ -49,13 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FullOutputCase{.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n", .datagram = "hello",
                        .errors = "textdrop: cannot write to standard output: No space left on device\n"},
-        FullOutputCase{.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
-                       .datagram = Image("Ann", 42, "1 Main St"),
+        FullOutputCase{.name = "Carddrop", .program = Program("carddrop"), .input = Input(Record{}),
+                       .datagram = Image(Record{}),
                        .errors = "carddrop: cannot write to standard output: No space left on device\n"},
         FullOutputCase{.name = "Textcatch", .program = Program("textcatch"), .receiver = true, .datagram = "hello",
                        .errors = "textcatch: the message that arrived could not be shown: "
                                  "cannot write to standard output: No space left on device\n"},
-        FullOutputCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true, .datagram = "Ann",
+        FullOutputCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true,
+                       .datagram = Image(Record{}),
                        .errors = "cardcatch: the message that arrived could not be shown: "
                                  "cannot write to standard output: No space left on device\n"}),
     CaseName);
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                        .errorsStart = "textdrop: cannot read standard input: "},
         UnreadableCase{.name = "CarddropFromADirectory", .program = Program("carddrop"),
                        .path = "/", .flags = O_RDONLY,
-                       .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                       .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + FIRST_PROMPT + NO_INPUT_REASON + CLOSING,
                        .errorsStart = "carddrop: cannot read standard input: "}),
     CaseName);
 
@@ -204,16 +205,16 @@ TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
 // run has done its work, and its status stays 0.
 TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
 {
-    const auto expectPauseEnded = [](const Command& program, const std::string& shown) {
+    const auto expectPauseEnded = [](const Command& program, const std::string& datagram, const std::string& shown) {
         SCOPED_TRACE(program.back());
-        const Outcome outcome = RunReceiver({.command = program, .inputPath = "/", .inputFlags = O_RDONLY}, "Ann");
+        const Outcome outcome = RunReceiver({.command = program, .inputPath = "/", .inputFlags = O_RDONLY}, datagram);
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.output, AsConsoleWrites(RECEIVER_BANNER + WAITING + shown + CLOSING));
         EXPECT_EQ(outcome.errors, "");
         EXPECT_EQ(outcome.exitStatus, 0);
     };
-    expectPauseEnded(Program("textcatch"), "Message received:   Ann\n");
-    expectPauseEnded(Program("cardcatch"), Shown("Ann", "", "0"));
+    expectPauseEnded(Program("textcatch"), "hello", "Message received:   hello\n");
+    expectPauseEnded(Program("cardcatch"), Image(Record{}), Shown(Record{}));
 }
 
 // A line that never ends is read only as far as one datagram can carry and
@@ -227,7 +228,7 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
     } senders[] = {
         {.program = Program("textdrop"), .output = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING},
         {.program = Program("carddrop"),
-         .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING},
+         .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + FIRST_PROMPT + ENTRY_TOO_LONG_REASON + CLOSING},
     };
     const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
     ASSERT_TRUE(messagePortSocket.valid());

@@ -23,7 +23,13 @@ namespace e2e {
 using harness::Command;
 using harness::Launch;
 using harness::Outcome;
+using models::Cleared;
+using models::FieldOf;
+using models::FIELDS;
 using models::Image;
+using models::Input;
+using models::Prompts;
+using models::Record;
 using models::Shown;
 namespace layout = models::layout;
 
@@ -59,10 +65,12 @@ std::string AsConsoleWrites(const std::string& text);
 // A parameter case is a plain aggregate whose first member is its name,
 // struct LineCase { const char* name; ... }, with defaults for what most
 // rows leave out; a row names what it sets: LineCase{.name = "Plain", ...}.
+// A table made from the constants makes its names too, as std::string.
 // The name ends the test's name (see CaseName) and is what GoogleTest shows
 // for the case when a test of it fails, in place of a dump of its bytes.
 template <typename Case>
-concept NamedCase = std::same_as<decltype(Case::name), const char*>;
+concept NamedCase =
+    std::same_as<decltype(Case::name), const char*> || std::same_as<decltype(Case::name), std::string>;
 
 // GoogleTest finds this PrintTo by argument-dependent lookup and takes it
 // before its own, which is not constrained. That lookup searches only the
@@ -98,9 +106,9 @@ inline const std::string RECEIVER_BANNER =
 inline const std::string WAITING = "Waiting for message ...   ";
 inline const std::string TEXT_PROMPT = "Type a  message to send ...   ";
 inline const std::string RECORD_PROMPTS_HEAD = "Type a  message to send\n\n";
-// carddrop's three prompts and the empty line after them, as they show when
-// no console echoes the entries.
-inline const std::string RECORD_PROMPTS = "Customer name:\t\tCustomer address:\tCustomer age:\t\t\n";
+// carddrop's first prompt, after which a read of standard input that fails
+// ends the run.
+inline const std::string FIRST_PROMPT(FIELDS[0].prompt);
 inline const std::string CLOSING = "Socket closed\n\n(press a key to continue)\n";
 
 inline const std::string START_FAILED =
@@ -115,11 +123,8 @@ inline const std::string SEND_FAILED =
     "Exiting the program because the message could not be sent\n";
 inline const std::string NO_INPUT_REASON = "Exiting the program because standard input could not be read\n";
 
-// The largest payload of one IPv4 UDP datagram: the longest line textdrop
-// sends and the longest entry line carddrop takes.
-inline constexpr std::size_t LARGEST_DATAGRAM = 65507;
 inline const std::string ENTRY_TOO_LONG_REASON =
-    "Exiting the program because an entry was longer than " + std::to_string(LARGEST_DATAGRAM) + " bytes\n";
+    "Exiting the program because an entry was longer than " + std::to_string(layout::LARGEST_DATAGRAM) + " bytes\n";
 
 // What the stand-in sockets library of the failing test builds writes when
 // the program releases it.

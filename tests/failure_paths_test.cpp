@@ -32,8 +32,8 @@ struct ProgramCase {
 const ProgramCase NOT_STARTING[] = {
     {.name = "Textdrop", .program = Program("textdrop_nostart"), .input = "hello\n",
      .before = SENDER_BANNER + TEXT_PROMPT},
-    {.name = "Carddrop", .program = Program("carddrop_nostart"), .input = "Ann\n1 Main St\n42\n",
-     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+    {.name = "Carddrop", .program = Program("carddrop_nostart"), .input = Input(Record{}),
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(Record{})},
     {.name = "Textcatch", .program = Program("textcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
     {.name = "Cardcatch", .program = Program("cardcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
 };
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::Values
 const ProgramCase NO_SOCKET[] = {
     {.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n",
      .before = SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
-    {.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
-     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS + "socket() failed\n"},
+    {.name = "Carddrop", .program = Program("carddrop"), .input = Input(Record{}),
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(Record{}) + "socket() failed\n"},
     {.name = "Textcatch", .program = Program("textcatch"),
      .before = RECEIVER_BANNER + WAITING + "CreateSocket() failed\n"},
     {.name = "Cardcatch", .program = Program("cardcatch"),
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCK
 const ProgramCase NOT_SENT[] = {
     {.name = "Textdrop", .program = Program("textdrop"), .input = "a short line\n",
      .before = SENDER_BANNER + TEXT_PROMPT},
-    {.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
-     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + RECORD_PROMPTS},
+    {.name = "Carddrop", .program = Program("carddrop"), .input = Input(Record{}),
+     .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(Record{})},
 };
 
 class SendFails : public ::testing::TestWithParam<ProgramCase> {};

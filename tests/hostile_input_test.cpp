@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,15 +33,15 @@ std::set<std::size_t> SweptLengths()
     for (std::size_t length = 0; length <= 2 * std::max(layout::LONGEST_TEXT, layout::RECORD_SIZE); ++length) {
         lengths.insert(length);
     }
-    for (std::size_t power = 256; power / 2 <= LARGEST_DATAGRAM; power *= 2) {
+    for (std::size_t power = 256; power / 2 <= layout::LARGEST_DATAGRAM; power *= 2) {
         for (const std::size_t length : {power - 1, power, power + 1}) {
-            if (length <= LARGEST_DATAGRAM) {
+            if (length <= layout::LARGEST_DATAGRAM) {
                 lengths.insert(length);
             }
         }
     }
-    lengths.insert(LARGEST_DATAGRAM - 1);
-    lengths.insert(LARGEST_DATAGRAM);
+    lengths.insert(layout::LARGEST_DATAGRAM - 1);
+    lengths.insert(layout::LARGEST_DATAGRAM);
     return lengths;
 }
 
@@ -100,15 +102,137 @@ TEST_F(HostileInput, TextdropRefusesATenMegabyteLineCleanly)
     EXPECT_TRUE(run.datagrams.empty());
 }
 
+// What ends a line of input: a line feed, CR LF, or the end of input.
+struct LineEnd {
+    const char* name;
+    const char* bytes;
+};
+
+const LineEnd LINE_ENDS[] = {{"LineFeed", "\n"}, {"CrLf", "\r\n"}, {"EndOfInput", ""}};
+
+// A text repeated and cut to length bytes.
+std::string Repeated(const std::string& text, std::size_t length)
+{
+    std::string repeated;
+    while (repeated.size() < length) {
+        repeated += text;
+    }
+    return repeated.substr(0, length);
+}
+
+// A field's key as the start of a case's name: "name" as "Name".
+std::string Capitalised(std::string_view key)
+{
+    std::string word(key);
+    word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    return word;
+}
+
+// A sender's run at one of its bounds: its input, to its end, its whole
+// output, the datagram it must send (or none) and its status.
+struct BoundCase {
+    std::string name;
+    Command program;
+    std::string input;
+    std::string output;
+    std::optional<std::string> datagram;
+    int exitStatus;
+};
+
+const std::string TEXTDROP_SENT = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
+const std::string TEXTDROP_REFUSED = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING;
+
+// carddrop's run on the sample record with the field's entry replaced, as
+// the line end ends it, where that entry is taken: with a line feed or CR LF
+// every entry is typed; at the end of input the entries after it are not.
+BoundCase CarddropTakes(std::string name, const models::Field& field, const std::string& entry,
+                        const LineEnd& end)
+{
+    Record entries;
+    entries.*field.entry = entry;
+    const bool endOfInput = *end.bytes == '\0';
+    const Record typed = endOfInput ? models::EntriesThrough(entries, field) : entries;
+    return {.name = std::move(name),
+            .program = Program("carddrop"),
+            .input = endOfInput ? models::InputThrough(entries, field, "") : Input(entries, end.bytes),
+            .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(typed) + "Message sent\n" + CLOSING,
+            .datagram = models::Sent(typed),
+            .exitStatus = 0};
+}
+
+// Every bound of a sender's line, each ended in every way, at the bound and
+// one byte past it; the entries are the sample's repeated to the length.
+// textdrop sends a line of the largest datagram and refuses one byte more;
+// carddrop takes each entry line as long and ends the run, sending nothing,
+// on one byte more; and it keeps a text as long as its field keeps whole,
+// and cuts one byte more, with a note.
+std::vector<BoundCase> Bounds()
+{
+    constexpr std::size_t LIMIT = layout::LARGEST_DATAGRAM;
+    std::vector<BoundCase> cases;
+    for (const LineEnd& end : LINE_ENDS) {
+        const std::string then = std::string("Then") + end.name;
+        cases.push_back({.name = "TextdropLineAtTheLimit" + then + "Sent",
+                         .program = Program("textdrop"),
+                         .input = std::string(LIMIT, 'M') + end.bytes,
+                         .output = TEXTDROP_SENT,
+                         .datagram = std::string(LIMIT, 'M'),
+                         .exitStatus = 0});
+        cases.push_back({.name = "TextdropLineOneByteOverTheLimit" + then + "Refused",
+                         .program = Program("textdrop"),
+                         .input = std::string(LIMIT + 1, 'M') + end.bytes,
+                         .output = TEXTDROP_REFUSED,
+                         .datagram = std::nullopt,
+                         .exitStatus = 1});
+        for (const models::Field& field : FIELDS) {
+            const std::string sample = Record{}.*field.entry;
+            const std::string key = Capitalised(field.key);
+            cases.push_back(CarddropTakes("Carddrop" + key + "LineAtTheLimit" + then + "Taken", field,
+                                          Repeated(sample, LIMIT), end));
+            Record entries;
+            entries.*field.entry = Repeated(sample, LIMIT + 1);
+            cases.push_back({.name = "Carddrop" + key + "LineOneByteOverTheLimit" + then + "Refused",
+                             .program = Program("carddrop"),
+                             .input = models::InputThrough(entries, field, end.bytes),
+                             .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
+                                       std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING,
+                             .datagram = std::nullopt,
+                             .exitStatus = 1});
+            if (!field.number) {
+                const std::size_t longest = field.width - 1;
+                cases.push_back(CarddropTakes("Carddrop" + key + "AsLongAsItsFieldKeeps" + then + "Whole", field,
+                                              Repeated(sample, longest), end));
+                cases.push_back(CarddropTakes("Carddrop" + key + "OneByteLongerThanItsFieldKeeps" + then + "Cut",
+                                              field, Repeated(sample, longest + 1), end));
+            }
+        }
+    }
+    return cases;
+}
+
+class AtTheBounds : public MessagePortTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(AtTheBounds, SendersTakeTheLimitAndNoByteMore)
+{
+    const BoundCase& c = GetParam();
+    const SenderRun run = RunSender({.command = c.program}, c.input);
+    ASSERT_TRUE(run.outcome.finished);
+    EXPECT_EQ(run.outcome.output, AsConsoleWrites(c.output));
+    EXPECT_EQ(run.outcome.errors, "");
+    EXPECT_EQ(run.outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(run.datagrams, c.datagram ? std::vector<std::string>{*c.datagram} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AtTheBounds, ::testing::ValuesIn(Bounds()), CaseName);
+
 // A line longer than one datagram carries: textdrop's send is refused and
 // carddrop's entry ends the run, before anything is sent. Each reads the
 // line only to one byte past that length, and a carriage return there only
 // as far as it takes to see that no line feed follows: the rest of the
 // line is left for the closing pause. Standard input stays open, so that
-// only the rest of the line can end the pause: one key and the line feed,
-// so that one byte read past the limit leaves the pause the line feed alone.
+// only the rest of the line can end the pause: one key and the line feed.
 struct LongLineCase {
-    const char* name;
+    std::string name;
     Command program;
     std::string input;
     std::string output;
@@ -130,60 +254,75 @@ TEST_P(LongLines, AreRefusedWithTheRestLeftForTheClosingPause)
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
 }
 
-const std::string TEXTDROP_REFUSED = SENDER_BANNER + TEXT_PROMPT + SEND_FAILED + CLOSING;
-const std::string CARDDROP_NAME_REFUSED =
-    SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + ENTRY_TOO_LONG_REASON + CLOSING;
+// carddrop's run on the sample record whose field's entry is line, followed
+// by rest.
+LongLineCase CarddropLongLine(std::string name, const models::Field& field, const std::string& line,
+                              const std::string& rest)
+{
+    Record entries;
+    entries.*field.entry = line;
+    return {.name = std::move(name),
+            .program = Program("carddrop"),
+            .input = models::InputThrough(entries, field, rest),
+            .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
+                      std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING};
+}
+
+const models::Field& NAME = FieldOf(&Record::name);
+const models::Field& AGE = FieldOf(&Record::age);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LongLines,
     ::testing::Values(
-        LongLineCase{.name = "TextdropLineOneByteLonger", .program = Program("textdrop"),
-                     .input = std::string(LARGEST_DATAGRAM + 1, 'M') + "k\n", .output = TEXTDROP_REFUSED},
-        LongLineCase{.name = "TextdropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("textdrop"),
-                     .input = std::string(LARGEST_DATAGRAM, 'M') + "\rk\n", .output = TEXTDROP_REFUSED},
-        LongLineCase{.name = "CarddropNameOneByteLonger", .program = Program("carddrop"),
-                     .input = std::string(LARGEST_DATAGRAM + 1, 'N') + "k\n", .output = CARDDROP_NAME_REFUSED},
-        LongLineCase{.name = "CarddropCarriageReturnPastTheLimitWithoutLineFeed", .program = Program("carddrop"),
-                     .input = std::string(LARGEST_DATAGRAM, 'N') + "\rk\n", .output = CARDDROP_NAME_REFUSED},
-        LongLineCase{.name = "CarddropAgeOneByteLonger", .program = Program("carddrop"),
-                     .input = "Ann\n1 Main St\n" + std::string(LARGEST_DATAGRAM + 1, '4') + "k\n",
-                     .output = SENDER_BANNER + RECORD_PROMPTS_HEAD +
-                               "Customer name:\t\tCustomer address:\tCustomer age:\t\t" + ENTRY_TOO_LONG_REASON +
-                               CLOSING}),
+        LongLineCase{.name = "TextdropLineOneByteOverTheLimitThenKAndLineFeed", .program = Program("textdrop"),
+                     .input = std::string(layout::LARGEST_DATAGRAM + 1, 'M') + "k\n", .output = TEXTDROP_REFUSED},
+        LongLineCase{.name = "TextdropLineAtTheLimitThenCarriageReturnKAndLineFeed", .program = Program("textdrop"),
+                     .input = std::string(layout::LARGEST_DATAGRAM, 'M') + "\rk\n", .output = TEXTDROP_REFUSED},
+        CarddropLongLine("CarddropNameLineOneByteOverTheLimitThenKAndLineFeed", NAME,
+                         std::string(layout::LARGEST_DATAGRAM + 1, 'N'), "k\n"),
+        CarddropLongLine("CarddropNameLineAtTheLimitThenCarriageReturnKAndLineFeed", NAME,
+                         std::string(layout::LARGEST_DATAGRAM, 'N'), "\rk\n"),
+        CarddropLongLine("CarddropAgeLineOneByteOverTheLimitThenKAndLineFeed", AGE,
+                         std::string(layout::LARGEST_DATAGRAM + 1, '4'), "k\n")),
     CaseName);
 
-// The image carddrop must send for the entries. The ages of these tests lie
-// in range, where atoi is the rule.
-std::string ImageOf(const models::Entries& entries)
-{
-    return models::ImageOf(entries, std::atoi(entries.age.c_str()));
-}
-
+// Input that ends after every byte of the entries, ended by line feeds or
+// by CR LF: the entries that the input ends before are empty, and what it
+// ends inside is the last entry. The input holds every field's entry, the
+// age among them, so that every one is tried.
 TEST_F(HostileInput, CarddropInputEndingAtEveryPosition)
 {
-    const std::string input = "Ann\r\n1 Main St\n-42 \n";
-    for (std::size_t end = 0; end <= input.size(); ++end) {
-        SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes");
-        const SenderRun run = RunSender({.command = Program("carddrop")}, input.substr(0, end));
-        ASSERT_TRUE(run.outcome.finished);
-        EXPECT_EQ(run.outcome.output, AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD +
-                                          RECORD_PROMPTS + "Message sent\n" +
-                                          CLOSING));
-        EXPECT_EQ(run.outcome.exitStatus, 0);
-        ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input.substr(0, end), CONTROL_Z_ENDS_INPUT)));
+    const Record entries{.age = "-42 "};
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        const std::string input = Input(entries, lineEnd);
+        ASSERT_EQ(models::EntriesOf(input), entries) << "the input does not hold every entry";
+        for (std::size_t end = 0; end <= input.size(); ++end) {
+            SCOPED_TRACE("input ends after " + std::to_string(end) + " bytes of " + ::testing::PrintToString(input));
+            const Record typed = models::EntriesOf(input.substr(0, end), CONTROL_Z_ENDS_INPUT);
+            const SenderRun run = RunSender({.command = Program("carddrop")}, input.substr(0, end));
+            ASSERT_TRUE(run.outcome.finished);
+            EXPECT_EQ(run.outcome.output,
+                      AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(typed) + "Message sent\n" + CLOSING));
+            EXPECT_EQ(run.outcome.exitStatus, 0);
+            ASSERT_EQ(run.datagrams.size(), 1u);
+            EXPECT_EQ(run.datagrams[0], models::Sent(typed));
+        }
     }
 }
 
 TEST_F(HostileInput, CarddropBinaryEntries)
 {
+    std::size_t widestText = 0;
+    for (const models::Field& field : FIELDS) {
+        widestText = field.number ? widestText : std::max(widestText, field.width);
+    }
     for (unsigned seed = 0; seed < 20; ++seed) {
-        // Three lines of noise with its line feeds taken out, from 1 byte to
-        // 2 bytes longer than the address field, so that names and addresses
-        // are cut among them.
+        // A line of noise for every entry, with its line feeds taken out,
+        // from 1 byte to 2 bytes longer than the widest text field, so that
+        // texts are cut among them.
         std::string input;
-        for (int line = 0; line < 3; ++line) {
-            std::string noise = Noise(1 + (seed * 7 + line * 11) % (layout::ADDRESS_WIDTH + 2), seed * 3 + line);
+        for (unsigned line = 0; line < std::size(FIELDS); ++line) {
+            std::string noise = Noise(1 + (seed * 7 + line * 11) % (widestText + 2), seed * 3 + line);
             std::replace(noise.begin(), noise.end(), '\n', '\x7f');
             input += noise + "\n";
         }
@@ -192,7 +331,7 @@ TEST_F(HostileInput, CarddropBinaryEntries)
         ASSERT_TRUE(run.outcome.finished);
         EXPECT_EQ(run.outcome.exitStatus, 0);
         ASSERT_EQ(run.datagrams.size(), 1u);
-        EXPECT_EQ(run.datagrams[0], ImageOf(EntriesOf(input, CONTROL_Z_ENDS_INPUT)));
+        EXPECT_EQ(run.datagrams[0], models::Sent(EntriesOf(input, CONTROL_Z_ENDS_INPUT)));
     }
 }
 
@@ -247,19 +386,19 @@ INSTANTIATE_TEST_SUITE_P(
                    .output = SENDER_BANNER + TEXT_PROMPT + NO_INPUT_REASON + CLOSING,
                    .errors = "textdrop: " + NO_INPUT_ERROR, .exitStatus = 1},
         ClosedCase{.name = "CarddropNoInput", .program = Program("carddrop"), .inputClosed = true,
-                   .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + "Customer name:\t\t" + NO_INPUT_REASON + CLOSING,
+                   .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + FIRST_PROMPT + NO_INPUT_REASON + CLOSING,
                    .errors = "carddrop: " + NO_INPUT_ERROR, .exitStatus = 1},
         ClosedCase{.name = "TextcatchNoInput", .program = Program("textcatch"), .receiver = true, .inputClosed = true,
                    .datagram = "hi", .output = RECEIVER_BANNER + WAITING + "Message received:   hi\n" + CLOSING,
                    .exitStatus = 0},
         ClosedCase{.name = "CardcatchNoInput", .program = Program("cardcatch"), .receiver = true, .inputClosed = true,
-                   .datagram = "Ann", .output = RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING,
+                   .datagram = Image(Record{}), .output = RECEIVER_BANNER + WAITING + Shown(Record{}) + CLOSING,
                    .exitStatus = 0},
         ClosedCase{.name = "TextdropNoOutput", .program = Program("textdrop"), .outputClosed = true,
                    .input = "quiet\n", .datagram = "quiet",
                    .errors = "textdrop: cannot write to standard output: Bad file descriptor\n", .exitStatus = 1},
         ClosedCase{.name = "CarddropNoOutput", .program = Program("carddrop"), .outputClosed = true,
-                   .input = "Ann\n1 Main St\n42\n", .datagram = Image("Ann", 42, "1 Main St"),
+                   .input = Input(Record{}), .datagram = Image(Record{}),
                    .errors = "carddrop: cannot write to standard output: Bad file descriptor\n", .exitStatus = 1},
         ClosedCase{.name = "TextcatchNoOutput", .program = Program("textcatch"), .receiver = true, .outputClosed = true,
                    .datagram = "unseen",
@@ -277,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .exitStatus = 0},
         ClosedCase{.name = "CardcatchNoInputNoErrors", .program = Program("cardcatch"), .receiver = true,
                    .inputClosed = true, .errorsClosed = true,
-                   .datagram = "Ann", .output = RECEIVER_BANNER + WAITING + Shown("Ann", "", "0") + CLOSING,
+                   .datagram = Image(Record{}), .output = RECEIVER_BANNER + WAITING + Shown(Record{}) + CLOSING,
                    .exitStatus = 0}),
     CaseName);
 

@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   .datagram = "hello"},
                       IgnoredCase{.name = "Textcatch", .program = Program("textcatch"), .receiver = true,
                                   .datagram = "hello"},
-                      IgnoredCase{.name = "Carddrop", .program = Program("carddrop"), .input = "Ann\n1 Main St\n42\n",
-                                  .datagram = Image("Ann", 42, "1 Main St")},
+                      IgnoredCase{.name = "Carddrop", .program = Program("carddrop"), .input = Input(Record{}),
+                                  .datagram = Image(Record{})},
                       IgnoredCase{.name = "Cardcatch", .program = Program("cardcatch"), .receiver = true,
-                                  .datagram = Image("Ann", 42, "1 Main St")}),
+                                  .datagram = Image(Record{})}),
     CaseName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "customer_record.h"
+#include "exchange_constants.h"
 #include "models.h"
 #include "show_text.h"
 
@@ -16,8 +17,8 @@ namespace {
 using namespace std::string_literals;
 namespace layout = models::layout;
 
-// The tests' own copy of the wire formats is the programs' layout, so that
-// a test written from it tests what the programs do.
+// The tests' own copy of the wire formats and limits is the programs', so
+// that a test written from it tests what the programs do.
 TEST(RecordImage, TheTestsLayoutIsTheProgramsOwn)
 {
     EXPECT_EQ(sizeof(CustomerRecord), layout::RECORD_SIZE);
@@ -27,7 +28,10 @@ TEST(RecordImage, TheTestsLayoutIsTheProgramsOwn)
     EXPECT_EQ(sizeof CustomerRecord::age, layout::AGE_WIDTH);
     EXPECT_EQ(offsetof(CustomerRecord, address), layout::ADDRESS_OFFSET);
     EXPECT_EQ(sizeof CustomerRecord::address, layout::ADDRESS_WIDTH);
+    EXPECT_EQ(offsetof(CustomerRecord, tail), layout::TAIL_OFFSET);
+    EXPECT_EQ(sizeof CustomerRecord::tail, layout::TAIL_WIDTH);
     EXPECT_EQ(MESSAGE_BUFFER_SIZE - 1, layout::LONGEST_TEXT);
+    EXPECT_EQ(LARGEST_DATAGRAM, layout::LARGEST_DATAGRAM);
 }
 
 std::string ImageBytes(const CustomerRecord& record)

@@ -18,25 +18,30 @@ std::string CarddropOutput(const std::string& prompts, const std::string& status
     return SENDER_BANNER + RECORD_PROMPTS_HEAD + prompts + status + CLOSING;
 }
 
+// The model's image of a record, byte by byte, for a record of which only
+// the name, the address and the age are given.
 TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
 {
-    const std::string ann =
-        "Ann\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
-        "\x2a\0\0\0"
-        "1 Main St\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
-        "\0\0"s;
-    EXPECT_EQ(Image("Ann", 42, "1 Main St"), ann);
-    const auto age = [](std::int32_t value) { return Image("", value, "").substr(layout::AGE_OFFSET, layout::AGE_WIDTH); };
-    EXPECT_EQ(age(-1), "\xff\xff\xff\xff");
-    EXPECT_EQ(age(256), "\0\x01\0\0"s);
-    EXPECT_EQ(age(-12), "\xf4\xff\xff\xff");
+    Record bob = Cleared();
+    bob.name = "Bob";
+    bob.address = "2 Elm Rd";
+    bob.age = "300";
+    std::string image(layout::RECORD_SIZE, '\0');
+    image.replace(layout::NAME_OFFSET, 3, "Bob");
+    image.replace(layout::AGE_OFFSET, 4, "\x2c\x01\0\0"s);
+    image.replace(layout::ADDRESS_OFFSET, 8, "2 Elm Rd");
+    EXPECT_EQ(Image(bob), image);
+    const auto age = [](const char* value) { return Image({.age = value}).substr(layout::AGE_OFFSET, layout::AGE_WIDTH); };
+    EXPECT_EQ(age("-1"), "\xff\xff\xff\xff");
+    EXPECT_EQ(age("256"), "\0\x01\0\0"s);
+    EXPECT_EQ(age("-12"), "\xf4\xff\xff\xff");
 }
 
 struct EntriesCase {
     const char* name;
     std::string input;
     std::string image;
-    std::string prompts = RECORD_PROMPTS;  // the prompt lines as they show without a console echo
+    std::string prompts;  // the prompt lines as they show without a console echo
 };
 
 class CarddropSends : public MessagePortTest, public ::testing::WithParamInterface<EntriesCase> {};
@@ -52,45 +57,44 @@ TEST_P(CarddropSends, TheRecordImageAndSaysSo)
     EXPECT_EQ(run.datagrams[0], GetParam().image);
 }
 
-EntriesCase Entries(const char* name, const std::string& input, const std::string& image)
+// carddrop given the input must send the image of these fields, after its
+// prompts with the notes on the entries that the input holds.
+EntriesCase Sends(const char* name, const std::string& input, const Record& fields)
 {
-    return {.name = name, .input = input, .image = image};
+    return {.name = name,
+            .input = input,
+            .image = Image(fields),
+            .prompts = Prompts(models::EntriesOf(input, CONTROL_Z_ENDS_INPUT))};
 }
 
+// An age entry and the age it must give; beyond the record's range, it is
+// held at the limit with a note that says so.
 EntriesCase Age(const char* name, const std::string& entry, std::int32_t age)
 {
-    return Entries(name, "n\na\n" + entry + "\n", Image("n", age, "a"));
+    return Sends(name, Input({.age = entry}), {.age = std::to_string(age)});
 }
 
-// An age beyond the record's range, held at the limit with a line that says so.
-EntriesCase HeldAge(const char* name, const std::string& entry, std::int32_t age)
+const models::Field& NAME = FieldOf(&Record::name);
+const models::Field& ADDRESS = FieldOf(&Record::address);
+
+// An input that ends with the field's entry, or after its line feed: the
+// entries after it are empty.
+EntriesCase EndsAfter(const char* name, const Record& entries, const models::Field& last, const char* lineEnd)
 {
-    const std::string limit = age > 0 ? "largest" : "smallest";
-    return {.name = name,
-            .input = "n\na\n" + entry + "\n",
-            .image = Image("n", age, "a"),
-            .prompts = "Customer name:\t\tCustomer address:\tCustomer age:\t\t(the age was held at its " + limit +
-                       " value, " + std::to_string(age) + ")\n\n"};
+    return Sends(name, models::InputThrough(entries, last, lineEnd), models::EntriesThrough(entries, last));
 }
 
-// The longest texts that the fields keep, and the notes that a longer one
-// was cut to them.
-const std::string LONGEST_NAME = std::string(layout::LONGEST_NAME, 'N');
-const std::string LONGEST_ADDRESS = std::string(layout::LONGEST_ADDRESS, 'A');
-const std::string NAME_CUT = "(the name was cut to its first " + std::to_string(layout::LONGEST_NAME) + " bytes)";
-const std::string ADDRESS_CUT =
-    "(the address was cut to its first " + std::to_string(layout::LONGEST_ADDRESS) + " bytes)";
+const Record SPACED{.name = "  Bo  ", .address = "\t 2 Elm Rd "};
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
-        Entries("NameAddressAndAge", "Ann\n1 Main St\n42\n", Image("Ann", 42, "1 Main St")),
-        Entries("ThreeEmptyLines", "\n\n\n", std::string(layout::RECORD_SIZE, '\0')),
-        Entries("SpacesKept", "  Ann  \n\t 1 Main St \n42\n", Image("  Ann  ", 42, "\t 1 Main St ")),
-        Entries("CarriageReturnsBeforeLineFeedsDropped", "Ann\r\n1 Main St\r\n42\r\n", Image("Ann", 42, "1 Main St")),
-        Entries("LongestTextsWhole", LONGEST_NAME + "\n" + LONGEST_ADDRESS + "\n7\n",
-                Image(LONGEST_NAME, 7, LONGEST_ADDRESS)),
-        Entries("ZeroByteEndsTheText", "An\0n\n1 Main\0 St\n42\n"s, Image("An", 42, "1 Main")),
+        Sends("NameAddressAndAge", Input(Record{}), Record{}),
+        Sends("EveryEntryEmpty", Input(Cleared()), Cleared()),
+        Sends("SpacesKept", Input(SPACED), SPACED),
+        Sends("CarriageReturnsBeforeLineFeedsDropped", Input(Record{}, "\r\n"), Record{}),
+        Sends("ZeroByteEndsTheText", Input({.name = "Bo\0b"s, .address = "2 Elm\0 Rd"s}),
+              {.name = "Bo", .address = "2 Elm"}),
         Age("AgeMinusOne", "-1", -1),
         Age("Age256", "256", 256),
         Age("AgeMinus12", "-12", -12),
@@ -104,34 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
         Age("AgeEmpty", "", 0),
         Age("AgeLargest", "2147483647", 2147483647),
         Age("AgeSmallest", "-2147483648", -2147483647 - 1),
-        HeldAge("AgeJustAboveHeldAndSaid", "2147483648", 2147483647),
-        HeldAge("AgeFarAboveHeldAndSaid", "99999999999", 2147483647),
-        HeldAge("AgeFarBelowHeldAndSaid", "-99999999999", -2147483647 - 1),
-        HeldAge("AgeHugeHeldAndSaid", std::string(400, '9'), 2147483647),
+        Age("AgeJustAboveHeldAndSaid", "2147483648", 2147483647),
+        Age("AgeFarAboveHeldAndSaid", "99999999999", 2147483647),
+        Age("AgeFarBelowHeldAndSaid", "-99999999999", -2147483647 - 1),
+        Age("AgeHugeHeldAndSaid", std::string(400, '9'), 2147483647),
         // The entries that standard input ends before are empty: no entry
         // is ever filled from the text of another.
-        Entries("EndBeforeFirstPrompt", "", Image("", 0, "")),
-        Entries("EndAfterNameLine", "Ann\n", Image("Ann", 0, "")),
-        Entries("EndInsideNameLine", "12 Ann", Image("12 Ann", 0, "")),
-        Entries("EndAfterAddressLine", "Ann\n1 Main St\n", Image("Ann", 0, "1 Main St")),
-        Entries("EndInsideAddressLine", "Ann\n77 Main St", Image("Ann", 0, "77 Main St")),
-        EntriesCase{.name = "LongTextsCutAndSaid", .input = LONGEST_NAME + "!!\n" + LONGEST_ADDRESS + "!\n30\n",
-                    .image = Image(LONGEST_NAME, 30, LONGEST_ADDRESS),
-                    .prompts = "Customer name:\t\t" + NAME_CUT + "\nCustomer address:\t" + ADDRESS_CUT +
-                               "\nCustomer age:\t\t\n"},
-        // CR LF ends a line at every limit: it is no part of the text, and
-        // the longest texts that the fields keep are not said to be cut.
-        Entries("LongestTextsWholeEndingInCrLf", LONGEST_NAME + "\r\n" + LONGEST_ADDRESS + "\r\n7\r\n",
-                Image(LONGEST_NAME, 7, LONGEST_ADDRESS)),
+        Sends("EndBeforeFirstPrompt", "", Cleared()),
+        EndsAfter("EndAfterNameLine", Record{}, NAME, "\n"),
+        EndsAfter("EndInsideNameLine", {.name = "12 Bo"}, NAME, ""),
+        EndsAfter("EndAfterAddressLine", Record{}, ADDRESS, "\n"),
+        EndsAfter("EndInsideAddressLine", {.address = "77 Elm Rd"}, ADDRESS, ""),
         // The age is read from its whole entry, however many blanks come first.
         Age("AgeBehindFortyThousandBlanks", std::string(40'000, ' ') + "42", 42),
-        HeldAge("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647),
-        // An entry line as long as the largest datagram is still an entry:
-        // cut to its field, and never the next entry.
-        EntriesCase{.name = "NameLineAsLongAsTheLargestDatagram",
-                    .input = std::string(LARGEST_DATAGRAM, 'N') + "\r\n1 Main St\n42\n",
-                    .image = Image(LONGEST_NAME, 42, "1 Main St"),
-                    .prompts = "Customer name:\t\t" + NAME_CUT + "\nCustomer address:\tCustomer age:\t\t\n"}),
+        Age("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647)),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -141,35 +131,77 @@ TEST_P(CardcatchReceives, OneImageAndShowsItsFields)
     ExpectReceiverRun(Program("cardcatch"), GetParam());
 }
 
-// Fields that hold no zero byte at all.
+// Every text field full, with no zero byte at all, and bytes other than
+// zero in the tail behind the fields.
+const Record FULL_FIELDS = [] {
+    Record fields{.age = "99"};
+    for (const models::Field& field : FIELDS) {
+        if (!field.number) {
+            fields.*field.entry = std::string(field.width, 'F');
+        }
+    }
+    return fields;
+}();
+const std::string FULL_FIELDS_IMAGE = Image(FULL_FIELDS).replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, "\x01\x02");
+
+// Records of which only some fields are given, every other one empty: what
+// a datagram that stops short of the others brings.
+const Record BOB_AGED_7 = [] {
+    Record fields = Cleared();
+    fields.name = "Bob";
+    fields.age = "7";
+    return fields;
+}();
+const Record CY = [] {
+    Record fields = Cleared();
+    fields.name = "Cy";
+    return fields;
+}();
+const Record WITH_ONLY_A_NAME = [] {
+    Record fields = Cleared();
+    fields.name = "Just a name";
+    return fields;
+}();
+// A line from textdrop across the name, the age and the address.
 const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
-const std::string FULL_ADDRESS_FIELD = std::string(layout::ADDRESS_WIDTH, 'G');
+const Record ACROSS = [] {
+    Record fields = Cleared();
+    fields.name = FULL_NAME_FIELD;
+    fields.age = "1";
+    fields.address = "VWXYZ";
+    return fields;
+}();
+
+Record Aged(Record fields, const char* age)
+{
+    fields.age = age;
+    return fields;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        ReceiverCase{.name = "NameAddressAndAge", .datagram = Image("Ann", 42, "1 Main St"),
-                     .shown = Shown("Ann", "1 Main St", "42")},
-        ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown("", "", "0")},
-        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image("Bob", 7, "").substr(0, layout::ADDRESS_OFFSET),
-                     .shown = Shown("Bob", "", "7")},
-        ReceiverCase{.name = "AgeReachedInPart", .datagram = Image("Cy", 0x04030201, "").substr(0, layout::AGE_OFFSET + 2),
-                     .shown = Shown("Cy", "", "513")},
-        ReceiverCase{.name = "MinusOne", .datagram = Image("", -1, ""), .shown = Shown("", "", "-1")},
-        ReceiverCase{.name = "MostNegative", .datagram = Image("", -2147483647 - 1, ""),
-                     .shown = Shown("", "", "-2147483648")},
-        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = Image(FULL_NAME_FIELD, 99, FULL_ADDRESS_FIELD + "\x01\x02"),
-                     .shown = Shown(FULL_NAME_FIELD, FULL_ADDRESS_FIELD, "99")},
-        ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image("a\nb", 1, "c\td\x1b"),
-                     .shown = Shown("a\nb", "c\td\x1b", "1")},
-        ReceiverCase{.name = "OneByteTooLongRefused", .datagram = Image("Ann", 42, "1 Main St") + "!",
+        ReceiverCase{.name = "NameAddressAndAge", .datagram = Image(Record{}), .shown = Shown(Record{})},
+        ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown(Cleared())},
+        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
+                     .shown = Shown(BOB_AGED_7)},
+        ReceiverCase{.name = "AgeReachedInPart",
+                     .datagram = Image(Aged(CY, "67305985")).substr(0, layout::AGE_OFFSET + 2),  // 0x04030201
+                     .shown = Shown(Aged(CY, "513"))},                                          // 0x0201
+        ReceiverCase{.name = "MinusOne", .datagram = Image({.age = "-1"}), .shown = Shown({.age = "-1"})},
+        ReceiverCase{.name = "MostNegative", .datagram = Image({.age = "-2147483648"}),
+                     .shown = Shown({.age = "-2147483648"})},
+        ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = FULL_FIELDS_IMAGE, .shown = Shown(FULL_FIELDS)},
+        ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image({.name = "a\nb", .address = "c\td\x1b", .age = "1"}),
+                     .shown = Shown({.name = "a\nb", .address = "c\td\x1b", .age = "1"})},
+        ReceiverCase{.name = "OneByteTooLongRefused", .datagram = Image(Record{}) + "!",
                      .shown = "Receive failed\n", .exitStatus = 1},
         ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(1000, 'z'),
                      .shown = "Receive failed\n", .exitStatus = 1},
         // A line from textdrop, taken as an image.
-        ReceiverCase{.name = "ShortLine", .datagram = "Just a name", .shown = Shown("Just a name", "", "0")},
-        ReceiverCase{.name = "LineAcrossAllThreeFields", .datagram = FULL_NAME_FIELD + "\x01\0\0\0VWXYZ"s,
-                     .shown = Shown(FULL_NAME_FIELD, "VWXYZ", "1")}),
+        ReceiverCase{.name = "ShortLine", .datagram = WITH_ONLY_A_NAME.name, .shown = Shown(WITH_ONLY_A_NAME)},
+        ReceiverCase{.name = "LineAcrossNameAgeAndAddress", .datagram = FULL_NAME_FIELD + "\x01\0\0\0VWXYZ"s,
+                     .shown = Shown(ACROSS)}),
     CaseName);
 
 // A receiver started first and a sender run against it: the sender's input
@@ -205,7 +237,7 @@ TEST_P(ReceiverAndSender, RunAgainstEachOther)
 }
 
 const std::string TEXTDROP_SENT = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
-const std::string CARDDROP_SENT = CarddropOutput(RECORD_PROMPTS, "Message sent\n");
+const std::string CARDDROP_SENT = CarddropOutput(Prompts(Record{}), "Message sent\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, ReceiverAndSender,
@@ -214,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .sender = Program("textdrop"), .input = "  from one console to the other\t\n", .sent = TEXTDROP_SENT,
                  .shown = "Message received:     from one console to the other\t\n"},
         PairCase{.name = "CardcatchShowsWhatCarddropSends", .receiver = Program("cardcatch"),
-                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
-                 .shown = Shown("Ann", "1 Main St", "42")},
+                 .sender = Program("carddrop"), .input = Input(Record{}), .sent = CARDDROP_SENT,
+                 .shown = Shown(Record{})},
         // The image taken as a line: the name, up to its first zero byte.
         PairCase{.name = "TextcatchShowsTheNameOfACarddropImage", .receiver = Program("textcatch"),
-                 .sender = Program("carddrop"), .input = "Ann\n1 Main St\n42\n", .sent = CARDDROP_SENT,
-                 .shown = "Message received:   Ann\n"}),
+                 .sender = Program("carddrop"), .input = Input(Record{}), .sent = CARDDROP_SENT,
+                 .shown = "Message received:   " + Record{}.name + "\n"}),
     CaseName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -166,24 +167,22 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
     Start(Program("cardcatch"), Program("carddrop"));
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
-    ASSERT_TRUE(ScreenEndsWith("sender", "Customer name:\n"));
-    Type("sender", "Ann");
-    ASSERT_TRUE(ScreenEndsWith("sender", "Customer address:\n"));
-    Type("sender", "1 Main St");
-    ASSERT_TRUE(ScreenEndsWith("sender", "Customer age:\n"));
-    Type("sender", "42");
+    // Each entry typed once its prompt shows, which the screen ends without
+    // the prompt's tabs.
+    const Record entries;
+    for (const models::Field& field : FIELDS) {
+        const std::string_view prompt = field.prompt.substr(0, field.prompt.find_last_not_of('\t') + 1);
+        ASSERT_TRUE(ScreenEndsWith("sender", std::string(prompt) + "\n")) << field.key;
+        Type("sender", entries.*field.entry);
+    }
     ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
     ASSERT_TRUE(ScreenEndsWith("sender", CLOSING_SCREEN));
 
     // The tabs put every value in the 25th column.
-    const std::string fields =
-        "Customer name:          Ann\n"
-        "Customer address:       1 Main St\n"
-        "Customer age:           42\n";
+    const std::string fields = models::ScreenLines(entries);
     EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" + fields + "\n" +
                                       CLOSING_SCREEN);
-    EXPECT_EQ(Screen("sender"),
-              SENDER_BANNER + "Type a  message to send\n\n" + fields + "\nMessage sent\n" + CLOSING_SCREEN);
+    EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + fields + "\nMessage sent\n" + CLOSING_SCREEN);
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
     EXPECT_EQ(PressKeyAndWait("sender"), "0");
 }
@@ -215,11 +214,9 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
     } receivers[] = {
         {.program = Program("textcatch"), .datagram = datagram,
          .screen = "Waiting for message ...   Message received:   " + shown + "\n"},
-        {.program = Program("cardcatch"), .datagram = Image("a\x1b[2Jb", 7, "x\ry\x1b[H"),
-         .screen = "Waiting for message ...   Message received\n\n"
-                   "Customer name:          a^[[2Jb\n"
-                   "Customer address:       x^My^[[H\n"
-                   "Customer age:           7\n\n"},
+        {.program = Program("cardcatch"), .datagram = Image({.name = "a\x1b[2Jb", .address = "x\ry\x1b[H", .age = "7"}),
+         .screen = "Waiting for message ...   Message received\n\n" +
+                   models::ScreenLines({.name = "a^[[2Jb", .address = "x^My^[[H", .age = "7"}) + "\n"},
     };
     // A session that keeps the tmux server up between the receivers: a
     // server whose last session has closed ends, and would refuse the next.

@@ -50,11 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{.name = "ZeroAndHighBytesKept", .input = "nul\0inside \xc3\xa9\xff\n"s,
                  .payload = "nul\0inside \xc3\xa9\xff"s},
         LineCase{.name = "LongerThanTextcatchTakes", .input = std::string(150, 'L') + "\n",
-                 .payload = std::string(150, 'L')},
-        LineCase{.name = "LargestDatagram", .input = std::string(LARGEST_DATAGRAM, 'M') + "\n",
-                 .payload = std::string(LARGEST_DATAGRAM, 'M')},
-        LineCase{.name = "LargestDatagramEndingInCrLf", .input = std::string(LARGEST_DATAGRAM, 'M') + "\r\n",
-                 .payload = std::string(LARGEST_DATAGRAM, 'M')}),
+                 .payload = std::string(150, 'L')}),
     CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)
@@ -81,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .shown = "Message received:   " + std::string(layout::LONGEST_TEXT, 'n') + "\n"},
         ReceiverCase{.name = "OneByteLongerRefused", .datagram = std::string(layout::LONGEST_TEXT + 1, 'h'),
                      .shown = "Receive failed\n", .exitStatus = 1},
-        ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(LARGEST_DATAGRAM, 'f'),
+        ReceiverCase{.name = "FarTooLongRefused", .datagram = std::string(layout::LARGEST_DATAGRAM, 'f'),
                      .shown = "Receive failed\n", .exitStatus = 1},
         ReceiverCase{.name = "ShownUpToFirstZeroByte", .datagram = "ab\0cd"s, .shown = "Message received:   ab\n"},
         ReceiverCase{.name = "LineFeedUnchanged", .datagram = "hi\nSocket closed",
