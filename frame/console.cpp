@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "console_platform.h"
 #include "exchange_constants.h"
@@ -122,18 +123,14 @@ void PrintSenderBanner()
 {
     PrintLine("Local Inter-Process Communication (sender side)");
     PrintLine("This program waits for the user to type a message, and");
-    Print("then sends it to port ");
-    Print(MESSAGE_PORT_TEXT);
-    PrintLine(" on the local computer.");
+    PrintLine("then sends it to port " + std::to_string(MESSAGE_PORT) + " on the local computer.");
     PrintLine("------------------------------------------------------");
 }
 
 void PrintReceiverBanner()
 {
     PrintLine("Local Inter-Process Communication (receiver side)");
-    Print("This program waits for a message to arrive on port ");
-    Print(MESSAGE_PORT_TEXT);
-    PrintLine(" (decimal).");
+    PrintLine("This program waits for a message to arrive on port " + std::to_string(MESSAGE_PORT) + " (decimal).");
     PrintLine("The message is displayed and then the process exits when a key is pressed.");
     PrintLine("--------------------------------------------------------------------------");
 }

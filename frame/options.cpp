@@ -25,7 +25,7 @@ void AnswerOption(int argc, char* argv[], const char* summary, const char* detai
     if (std::strcmp(argv[1], "--help") == 0) {
         PrintLine("Usage: " + name + " [--help | --version]");
         PrintLine(summary);
-        PrintLine("It uses UDP port " + std::string(MESSAGE_PORT_TEXT) + " on " + DottedAddress(MESSAGE_ADDRESS) + ".");
+        PrintLine("It uses UDP port " + std::to_string(MESSAGE_PORT) + " on " + DottedAddress(MESSAGE_ADDRESS) + ".");
         PrintLine(details);
         PrintLine("Any other argument is ignored.");
         EndAnswerAndExit();

@@ -4,6 +4,19 @@
 #include <cstdlib>
 #include <iostream>
 
+#ifndef _WIN32
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "socket_frame.h"
@@ -39,5 +52,68 @@ TEST(SendDatagramDeathTest, RefusesAPayloadLongerThanSendtoCanTake)
             << length;
     }
 }
+
+#ifndef _WIN32
+// Counted by the handler and read by the signalling thread: a lock-free
+// atomic is safe in both.
+std::atomic<int> signalsCaught = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Whether a thread of this process is asleep in a way that a signal ends:
+// state S in its stat, which follows the command name in parentheses.
+bool Asleep(pid_t thread)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && stat.compare(nameEnd, 3, ") S") == 0;
+}
+
+// Standard input opened without blocking, with nothing to read yet, is
+// waited for. A signal whose handler was installed without SA_RESTART, as a
+// shell's job control may leave one, ends that wait's poll with EINTR, and
+// the wait goes on: the line written after the signals is read whole. Once
+// the read is seen asleep, a thread sends a signal every millisecond for a
+// tenth of a second, then writes the line. A wait that gave up would end
+// the run as a read error does, so the read runs in a child, with its
+// console on standard error for the check.
+TEST(LineInputDeathTest, WaitForInputGoesOnThroughAHandledSignal)
+{
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0 || dup2(ends[0], STDIN_FILENO) < 0 || fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK) != 0) {
+                std::exit(3);
+            }
+            struct sigaction handled = {};
+            handled.sa_handler = [](int) { ++signalsCaught; };
+            sigemptyset(&handled.sa_mask);
+            handled.sa_flags = 0;
+            sigaction(SIGUSR1, &handled, nullptr);
+            StartConsole("frame_test");
+            std::cout.rdbuf(std::cerr.rdbuf());
+            const pthread_t reading = pthread_self();
+            const pid_t readingThread = gettid();
+            std::thread signalling([reading, readingThread, writeEnd = ends[1]] {
+                using namespace std::chrono_literals;
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (!Asleep(readingThread) && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                for (int i = 0; i < 100; ++i) {
+                    pthread_kill(reading, SIGUSR1);
+                    std::this_thread::sleep_for(1ms);
+                }
+                static_cast<void>(write(writeEnd, "after the signals\n", 18));
+            });
+            const bool taken = ReadLine(100);
+            signalling.join();
+            std::cerr << inputLine << ", " << (signalsCaught > 0 ? "signals caught" : "no signal caught");
+            std::exit(taken ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "^after the signals, signals caught$");
+}
+#endif
 
 }  // namespace

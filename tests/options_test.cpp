@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include "dropcatch_version.h"
@@ -12,54 +14,136 @@
 namespace e2e {
 namespace {
 
-const char* const PROGRAM_NAMES[] = {"textdrop", "textcatch", "carddrop", "cardcatch"};
+// Each program's whole answer to --help.
+const struct {
+    std::string name;
+    std::string usage;
+} PROGRAMS[] = {
+    {"textdrop",
+     "Usage: textdrop [--help | --version]\n"
+     "Reads one line from standard input and sends its bytes, without the line\n"
+     "feed, as one datagram to textcatch.\n"
+     "It uses UDP port 8007 on 127.0.0.1.\n"
+     "It shows a banner and a prompt, reads the line, sends it and says so. A\n"
+     "line longer than one datagram carries is not sent. Then it waits for a key:\n"
+     "a line that holds a character other than white space.\n"
+     "Exit status: 0 when the line was sent; 1 when standard input could not be\n"
+     "read, the sockets library did not start, the socket could not be created,\n"
+     "the line could not be sent, or standard output could not be written.\n"
+     "Any other argument is ignored.\n"},
+    {"textcatch",
+     "Usage: textcatch [--help | --version]\n"
+     "Waits for one datagram from textdrop, or any sender, and shows it as text.\n"
+     "It uses UDP port 8007 on 127.0.0.1.\n"
+     "It shows a banner and a waiting line, then the text of the first datagram\n"
+     "to arrive; on a terminal its control bytes show as ^X. Then it waits for\n"
+     "a key: a line that holds a character other than white space.\n"
+     "Exit status: 0 when a text was received and shown; 1 when the sockets\n"
+     "library did not start, the socket could not be created, the port could not\n"
+     "be bound, the receive failed (a datagram too long for the buffer included),\n"
+     "or standard output could not be written.\n"
+     "Any other argument is ignored.\n"},
+    {"carddrop",
+     "Usage: carddrop [--help | --version]\n"
+     "Reads a customer's name, address and age from standard input and sends\n"
+     "them as one customer record to cardcatch.\n"
+     "It uses UDP port 8007 on 127.0.0.1.\n"
+     "It shows a banner and a prompt for each entry; a name or an address too\n"
+     "long for its field is cut, and an age beyond a 32-bit integer held at its\n"
+     "limit, each with a note. Then it sends the record and says so, and waits\n"
+     "for a key: a line that holds a character other than white space.\n"
+     "Exit status: 0 when the record was sent; 1 when standard input could not\n"
+     "be read, an entry was longer than one datagram carries, the sockets library\n"
+     "did not start, the socket could not be created, the record could not be\n"
+     "sent, or standard output could not be written.\n"
+     "Any other argument is ignored.\n"},
+    {"cardcatch",
+     "Usage: cardcatch [--help | --version]\n"
+     "Waits for one customer record from carddrop, or any sender, and shows its\n"
+     "name, address and age.\n"
+     "It uses UDP port 8007 on 127.0.0.1.\n"
+     "It shows a banner and a waiting line, then the three fields of the first\n"
+     "datagram to arrive; on a terminal their control bytes show as ^X. Then it\n"
+     "waits for a key: a line that holds a character other than white space.\n"
+     "Exit status: 0 when a record was received and shown; 1 when the sockets\n"
+     "library did not start, the socket could not be created, the port could not\n"
+     "be bound, the receive failed (a datagram longer than a record included),\n"
+     "or standard output could not be written.\n"
+     "Any other argument is ignored.\n"},
+};
+
+std::string VersionOf(const std::string& name)
+{
+    return name + " (dropcatch) " + DROPCATCH_VERSION + "\nLicence: MIT\n";
+}
+
+const char* const OPTIONS[] = {"--help", "--version"};
 
 using Options = MessagePortTest;
 
 // Each program answers each option, with standard input closed and the
-// message port held by the test: the answer alone, status 0, and no
-// datagram. The build whose sockets library never starts answers the same,
+// message port held by the test: the whole answer alone, status 0, and no
+// datagram. Words after the option change nothing, another option
+// included. The build whose sockets library never starts answers the same,
 // and its stand-in, which writes a line whenever the library is released,
 // writes none: the sockets library was never called.
 TEST_F(Options, AnswerAloneWithStatusZero)
 {
     const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
     ASSERT_TRUE(messagePortSocket.valid());
-    for (const std::string name : PROGRAM_NAMES) {
+    const std::vector<std::vector<std::string>> argumentLists = {
+        {"--help"}, {"--help", "extra"}, {"--help", "--version"},
+        {"--version"}, {"--version", "extra"}, {"--version", "--help"}};
+    for (const auto& [name, usage] : PROGRAMS) {
         for (const std::string& build : {name, name + "_nostart"}) {
             const Command& program = Program(build);
             if (program.empty()) {
                 continue;
             }
-            SCOPED_TRACE(build);
-            const Outcome version =
-                harness::RunToEnd({.command = program, .arguments = {"--version"}, .inputClosed = true}, "");
-            ASSERT_TRUE(version.finished);
-            EXPECT_EQ(version.output, AsConsoleWrites(name + " (dropcatch) " + DROPCATCH_VERSION + "\nLicence: MIT\n"));
-            EXPECT_EQ(version.errors, "");
-            EXPECT_EQ(version.exitStatus, 0);
-
-            const Outcome help = harness::RunToEnd({.command = program, .arguments = {"--help"}, .inputClosed = true}, "");
-            ASSERT_TRUE(help.finished);
-            EXPECT_TRUE(help.output.starts_with(AsConsoleWrites("Usage: " + name + " [--help | --version]\n")))
-                << help.output;
-            EXPECT_NE(help.output.find(AsConsoleWrites("\nIt uses UDP port 8007 on 127.0.0.1.\n")), std::string::npos)
-                << help.output;
-            EXPECT_NE(help.output.find("Exit status: 0 when"), std::string::npos) << help.output;
-            EXPECT_TRUE(help.output.ends_with(AsConsoleWrites("\nAny other argument is ignored.\n"))) << help.output;
-            EXPECT_EQ(help.errors, "");
-            EXPECT_EQ(help.exitStatus, 0);
+            for (const std::vector<std::string>& arguments : argumentLists) {
+                SCOPED_TRACE(build + " " + ::testing::PrintToString(arguments));
+                const Outcome answer =
+                    harness::RunToEnd({.command = program, .arguments = arguments, .inputClosed = true}, "");
+                ASSERT_TRUE(answer.finished);
+                EXPECT_EQ(answer.output, AsConsoleWrites(arguments[0] == "--help" ? usage : VersionOf(name)));
+                EXPECT_EQ(answer.errors, "");
+                EXPECT_EQ(answer.exitStatus, 0);
+            }
         }
     }
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
+}
+
+// With standard input a pipe that stays open, the answer ends the run at
+// once, before anything is typed, and a line typed beforehand is left in the
+// pipe, unread: no read of standard input comes before or after the answer.
+TEST(OptionAnswers, LeaveOpenInputUnread)
+{
+    for (const auto& program : PROGRAMS) {
+        for (const std::string option : OPTIONS) {
+            for (const std::string typed : {"", "x\n"}) {
+                SCOPED_TRACE(program.name + " " + option + ", typed " + ::testing::PrintToString(typed));
+                harness::ChildProcess child({.command = Program(program.name), .arguments = {option}});
+                child.Write(typed);
+                ASSERT_TRUE(child.Finish()) << "no end with standard input open";
+                EXPECT_EQ(child.outputSoFar,
+                          AsConsoleWrites(option == "--help" ? program.usage : VersionOf(program.name)));
+                EXPECT_EQ(child.exitStatus, 0);
+                int unread = -1;
+                ASSERT_EQ(ioctl(child.input, FIONREAD, &unread), 0);
+                EXPECT_EQ(unread, static_cast<int>(typed.size()));
+            }
+        }
+    }
 }
 
 // An answer that cannot be written fails as every output does: one line on
 // standard error, status 1.
 TEST(OptionAnswers, ThatCannotBeWrittenFail)
 {
-    for (const std::string name : PROGRAM_NAMES) {
-        for (const char* option : {"--help", "--version"}) {
+    for (const auto& program : PROGRAMS) {
+        const std::string& name = program.name;
+        for (const char* option : OPTIONS) {
             SCOPED_TRACE(name + " " + option);
             const Outcome closed =
                 harness::RunToEnd({.command = Program(name), .arguments = {option}, .outputClosed = true}, "");

@@ -158,6 +158,25 @@ TEST_F(LayerReceive, GoesOnWaitingThroughAHandledSignal)
     EXPECT_EQ(std::string(buffer, 16), "after the signal");
 }
 
+// The layer offers Windows Sockets 2 alone, as it offers nothing else that
+// the programs do not use: a request for 2.0 or later, the programs' 2.2
+// among them, starts the library and is granted 2.2; a request for an
+// older version is refused, and leaves nothing started to release.
+TEST(LayerStartup, GrantsTwoPointTwoAndRefusesAnOlderRequest)
+{
+    for (const wsa::WORD request : {MAKEWORD(2, 2), MAKEWORD(2, 0), MAKEWORD(3, 0)}) {
+        WSADATA record{};
+        EXPECT_EQ(WSAStartup(request, &record), 0) << std::hex << request;
+        EXPECT_EQ(record.wVersion, MAKEWORD(2, 2)) << std::hex << request;
+        EXPECT_EQ(WSACleanup(), 0) << std::hex << request;
+    }
+    for (const wsa::WORD request : {MAKEWORD(1, 1), MAKEWORD(1, 9), MAKEWORD(0, 2)}) {
+        WSADATA record{};
+        EXPECT_EQ(WSAStartup(request, &record), wsa::WSAVERNOTSUPPORTED) << std::hex << request;
+        EXPECT_EQ(WSACleanup(), SOCKET_ERROR) << std::hex << request;
+    }
+}
+
 TEST(LayerSocket, NeverTakesTheNumberOfAStandardStream)
 {
     const int savedInput = dup(STDIN_FILENO);

@@ -16,9 +16,10 @@ constexpr const char* USAGE_DETAILS =
     "It shows a banner and a waiting line, then the three fields of the first\n"
     "datagram to arrive; on a terminal their control bytes show as ^X. Then it\n"
     "waits for a key: a line that holds a character other than white space.\n"
-    "Exit status: 0 when a record was received and shown; 1 when the port could\n"
-    "not be bound, the receive failed (a datagram longer than a record\n"
-    "included), or standard output could not be written.";
+    "Exit status: 0 when a record was received and shown; 1 when the sockets\n"
+    "library did not start, the socket could not be created, the port could not\n"
+    "be bound, the receive failed (a datagram longer than a record included),\n"
+    "or standard output could not be written.";
 
 // All zero at start and received into once: bytes that a short datagram does
 // not reach stay zero.

@@ -19,8 +19,9 @@ constexpr const char* USAGE_DETAILS =
     "limit, each with a note. Then it sends the record and says so, and waits\n"
     "for a key: a line that holds a character other than white space.\n"
     "Exit status: 0 when the record was sent; 1 when standard input could not\n"
-    "be read, an entry was longer than one datagram carries, the record could\n"
-    "not be sent, or standard output could not be written.";
+    "be read, an entry was longer than one datagram carries, the sockets library\n"
+    "did not start, the socket could not be created, the record could not be\n"
+    "sent, or standard output could not be written.";
 
 CustomerRecord customerRecord;
 

@@ -13,9 +13,10 @@ constexpr const char* USAGE_DETAILS =
     "It shows a banner and a waiting line, then the text of the first datagram\n"
     "to arrive; on a terminal its control bytes show as ^X. Then it waits for\n"
     "a key: a line that holds a character other than white space.\n"
-    "Exit status: 0 when a text was received and shown; 1 when the port could\n"
-    "not be bound, the receive failed (a datagram too long for the buffer\n"
-    "included), or standard output could not be written.";
+    "Exit status: 0 when a text was received and shown; 1 when the sockets\n"
+    "library did not start, the socket could not be created, the port could not\n"
+    "be bound, the receive failed (a datagram too long for the buffer included),\n"
+    "or standard output could not be written.";
 
 // All zero at start and received into once.
 char messageBuffer[MESSAGE_BUFFER_SIZE];

@@ -15,7 +15,8 @@ constexpr const char* USAGE_DETAILS =
     "line longer than one datagram carries is not sent. Then it waits for a key:\n"
     "a line that holds a character other than white space.\n"
     "Exit status: 0 when the line was sent; 1 when standard input could not be\n"
-    "read, the line could not be sent, or standard output could not be written.";
+    "read, the sockets library did not start, the socket could not be created,\n"
+    "the line could not be sent, or standard output could not be written.";
 
 // The send step: the line's bytes exactly, with no terminator and no line
 // break, as one datagram. Returns only when it went out.
