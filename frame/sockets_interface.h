@@ -5,7 +5,8 @@
 // every other system uses the thin layer in posix/, which gives the same
 // calls the same meaning on top of BSD sockets. The console's differences
 // (line ends, terminals, waiting for input) are in console_platform.h,
-// which console.cpp alone includes; nothing else in the programs depends
+// which only the console's own files include (console.cpp and
+// line_input.cpp); nothing else in the programs depends
 // on the platform.
 #pragma once
 
