@@ -6,8 +6,7 @@
 // calls the same meaning on top of BSD sockets. The console's differences
 // (line ends, terminals, waiting for input) are in console_platform.h,
 // which only the console's own files include (console.cpp and
-// line_input.cpp); nothing else in the programs depends
-// on the platform.
+// line_input.cpp); nothing else in the programs depends on the platform.
 #pragma once
 
 #ifdef _WIN32
