@@ -23,6 +23,9 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${PACKAGE_PACKAGES[@]}"
 
+# The folders that the installs create, and the files CPack makes of the
+# package's parts, take their modes from the umask.
+umask 022
 rm -rf dist build/archives
 mkdir -p dist build/archives
 # Exported for all that packs: CPack, and binutils' strip, which stamps each
@@ -69,12 +72,11 @@ stage() {
 }
 
 # Packs the folder build/archives/NAME into dist/: the folder first, then its
-# files in the order of their names' bytes, owned by root, every mode that
-# of a umask of 022, every time the release's. The zip holds no owner and no
-# time but its own field's, written in UTC.
+# files in the order of their names' bytes, owned by root, every time the
+# release's. The zip holds no owner and no time but its own field's, written
+# in UTC.
 pack() {
   local name=$1 kind=$2
-  chmod -R u=rwX,go=rX "build/archives/$name"
   find "build/archives/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   (
     cd build/archives
