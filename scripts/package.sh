@@ -8,13 +8,30 @@
 #                                             Windows' own DLLs
 # Each archive also holds the licence and a short README. The version is the
 # project's, from CMakeLists.txt.
+#
+# All three are the same bytes from any clone, at any time, as root or not,
+# under any umask, on the same kind of file system (the package's
+# Installed-Size counts its folders' sizes): every file carries the time of
+# packaging/changelog's latest entry, as SOURCE_DATE_EPOCH says to Debian's
+# tools. CPack makes the package. The build installs each archive's files in
+# their layout (the component archive), and this script packs them itself:
+# CPack's archives of CMake 3.25 take the files in the order the folder
+# gives, which varies from one file system to the next, record the ids of
+# the user who packs, and the zip its time zone's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 require_packages "${PACKAGE_PACKAGES[@]}"
 
+# The folders that the installs create, and the files CPack makes of the
+# package's parts, take their modes from the umask.
+umask 022
 rm -rf dist build/archives
 mkdir -p dist build/archives
+# Exported for all that packs: CPack, and binutils' strip, which stamps each
+# .exe anew with the time it runs unless SOURCE_DATE_EPOCH gives one.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/changelog -STimestamp)}
+export SOURCE_DATE_EPOCH
 
 # The package is built as Debian builds its own: the deb preset's build type
 # None leaves dpkg-buildflags' flags alone in force.
@@ -48,39 +65,43 @@ require_system_dlls() {
   done
 }
 
-# Packs a folder of build/archives in a reproducible order, owned by root,
-# with the times of the last commit.
-stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
-pack_tar() {
-  tar -C build/archives --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -cf - "$1" |
-    gzip -9 -n >"dist/$1.tar.gz"
+# Installs a build's archive component, stripped, into the folder
+# build/archives/NAME: the folder at the top of the archive.
+stage() {
+  cmake --install "build/$1" --component archive --strip --prefix "build/archives/$2"
 }
-pack_zip() {
-  find "build/archives/$1" -exec touch -h -d "@$stamp" {} +
-  (cd build/archives && zip -q -X -r -9 "../../dist/$1.zip" "$1")
+
+# Packs the folder build/archives/NAME into dist/: the folder first, then its
+# files in the order of their names' bytes, owned by root, every time the
+# release's. The zip holds no owner and no time but its own field's, written
+# in UTC.
+pack() {
+  local name=$1 kind=$2
+  find "build/archives/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (
+    cd build/archives
+    find "$name" -print0 | LC_ALL=C sort -z >"$name.list"
+    if [ "$kind" = tar ]; then
+      tar --null --no-recursion -T "$name.list" --owner=0 --group=0 --numeric-owner --format=gnu -cf - |
+        gzip -9 -n >"../../dist/$name.tar.gz"
+    else
+      tr '\0' '\n' <"$name.list" | TZ=UTC0 zip -q -X -9 -@ "../../dist/$name.zip"
+    fi
+  )
 }
 
 echo "== Linux archive"
 cmake --workflow --preset release
-cmake --install build/release --prefix build/archives/linux-stage --strip
 name=dropcatch-$version-linux-$(uname -m)
-mkdir "build/archives/$name"
-cp build/archives/linux-stage/bin/* "build/archives/$name/"
-require_static "build/archives/$name"/*
-cp LICENSE "build/archives/$name/LICENSE"
-sed "s/@VERSION@/$version/" packaging/README.linux >"build/archives/$name/README"
-pack_tar "$name"
+stage release "$name"
+require_static "build/archives/$name"/*drop "build/archives/$name"/*catch
+pack "$name" tar
 
-# The Windows archive's texts have the line ends of Windows, CR LF.
 echo "== Windows archive"
 cmake --workflow --preset windows-release
-cmake --install build/windows-release --prefix build/archives/windows-stage --strip
 name=dropcatch-$version-windows-x86_64
-mkdir "build/archives/$name"
-cp build/archives/windows-stage/bin/*.exe "build/archives/$name/"
+stage windows-release "$name"
 require_system_dlls "build/archives/$name"/*.exe
-sed 's/$/\r/' LICENSE >"build/archives/$name/LICENSE.txt"
-sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/README.windows >"build/archives/$name/README.txt"
-pack_zip "$name"
+pack "$name" zip
 
 ls -l dist

@@ -17,7 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # tree, so that no run reads or changes a person's own Wine setup. Its debug
 # channels stay quiet: what a program writes to standard error is its own.
 # Console programs need neither Wine's .NET nor its HTML engine, so the
-# prefix is made without offering to install them.
+# prefix is made without offering to install them; nor its menu builder,
+# which would leave empty folders under ~/.config/menus and ~/.local/share.
 #
 # Wine starts each program with its address space laid out at random, and
 # one start in a few thousand then finds the place that Windows' shared
@@ -29,7 +30,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # through a stand-in that names the packages to install.
 find_program(DROPCATCH_WINE wine)
 set(DROPCATCH_WINE_ENVIRONMENT
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d)
 if(DROPCATCH_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR env ${DROPCATCH_WINE_ENVIRONMENT} setarch -R ${DROPCATCH_WINE})
 else()
