@@ -14,10 +14,8 @@
 # Installed-Size counts its folders' sizes): every file carries the time of
 # packaging/changelog's latest entry, as SOURCE_DATE_EPOCH says to Debian's
 # tools. CPack makes the package. The build installs each archive's files in
-# their layout (the component archive), and this script packs them itself:
-# CPack's archives of CMake 3.25 take the files in the order the folder
-# gives, which varies from one file system to the next, record the ids of
-# the user who packs, and the zip its time zone's time.
+# their layout (the component archive), and this script packs them itself,
+# where CPack's archives would not be the same bytes (docs/packaging.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -37,7 +35,9 @@ export SOURCE_DATE_EPOCH
 # None leaves dpkg-buildflags' flags alone in force.
 echo "== Debian package"
 cmake --workflow --preset package
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/deb/CMakeCache.txt)
+# The version as the changelog's latest entry gives it, which configuring
+# has held to be the project's.
+version=$(dpkg-parsechangelog -l packaging/changelog -SVersion)
 deb=dropcatch_${version}_$(dpkg --print-architecture).deb
 cp "build/deb/$deb" dist/
 
