@@ -297,7 +297,7 @@ done
 # is textdrop's, against the floor's cost in the same link mode.
 echo
 echo "Cost of a further byte (callgrind)"
-byte_format='%-24s %-8s %6s %6s %12s %12s %9s %9s %8s %7s\n'
+byte_format='%-24s %-8s %9s %11s %12s %12s %9s %9s %8s %7s\n'
 printf "$byte_format" path build short long "instr short" "instr long" "per byte" "floor's" "x floor" target
 # rate KIND SHORT_FILE LONG_FILE BYTES COMMAND...: the counts of the short
 # and the long run and the instructions of each of the BYTES further bytes
@@ -320,7 +320,7 @@ per_byte() {
   ours=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "${shipped[$link]}/$name"))
   floors=($(rate "$kind" "$short_file" "$long_file" $(( long - short )) "${floor[$link]}" "$name"))
   xfloor=$(awk -v a="${ours[2]}" -v b="${floors[2]}" 'BEGIN { printf "%.1f", a / b }')
-  printf "$byte_format" "$path" "$link" "$short" "$long" "${ours[0]}" "${ours[1]}" "${ours[2]}" "${floors[2]}" "$xfloor" "${target:-none}"
+  printf "$byte_format" "$path" "$link" "$short bytes" "$long bytes" "${ours[0]}" "${ours[1]}" "${ours[2]}" "${floors[2]}" "$xfloor" "${target:-none}"
   [ -z "$target" ] || within "$path, $link" "$xfloor" "$target" "instructions a further byte x the floor's"
 }
 line_of() { { head -c "$1" /dev/zero | tr '\0' L; printf '\n'; } > "$2"; }

@@ -12,10 +12,10 @@ extern std::string inputLine;
 // except that a carriage return directly before the line feed is dropped
 // and that a line is taken only to one byte past limit. Returns false when
 // the line, without its CR LF or line feed, is longer than limit, whatever
-// ends it: inputLine then holds its first limit + 1 bytes (a carriage return
-// among them), and what follows them is still unread, but for a line feed
-// directly behind them, which is taken. At the end of input inputLine holds
-// what was read before it, nothing when standard input had already ended. Standard input opened
+// ends it: inputLine then holds its first limit + 1 bytes, and what follows
+// them is still unread, but for a line feed directly behind them, which is
+// taken. At the end of input inputLine holds what was read before it,
+// nothing when standard input had already ended. Standard input opened
 // without blocking is waited for. A read error ends the run: its line on
 // standard error, then the reason line on standard output, and
 // CloseConsoleAndExit with status 1.

@@ -10,9 +10,11 @@
 // begins "Exiting the program because" where the failure has one, and
 // closes through CloseSocketAndExit with status 1. So a main is one
 // straight sequence with no error handling of its own. Every run ends
-// through CloseSocketAndExit, with its closing lines and pause, but one: a
-// run that answers --help or --version (AnswerOption) only writes the
-// answer and ends, as console tools do. Inside the two
+// through CloseConsoleAndExit, with its closing lines and pause, most
+// through CloseSocketAndExit; a read error of the line input, which makes
+// no sockets call, calls it directly. A run that answers --help or
+// --version (AnswerOption) only writes the answer and ends, as console
+// tools do, with no closing lines. Inside the two
 // openers, the start-up steps (StartSockets, CreateSocket, BindMessagePort)
 // write their own line and return false, and the opener writes the reason
 // line. Every step runs at most once per process; nothing is retried.

@@ -1,8 +1,8 @@
 // Received text as a terminal is shown it. A datagram can come from any
 // program of this computer, so on a terminal its control bytes are written
 // as visible text instead of acting on the screen: no sender can move the
-// cursor, clear or retitle the terminal, or write lines that look like the
-// program's own.
+// cursor, clear or retitle the terminal, or end a line (though a narrow
+// terminal still wraps a long text onto rows of its own).
 #pragma once
 
 #include <string>

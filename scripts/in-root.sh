@@ -4,7 +4,7 @@
 # with /dev, /proc and /sys mounted in a mount namespace of its own, which
 # goes with the command. Run it as root on the host:
 #   scripts/in-root.sh ROOT USER FOLDER COMMAND
-# docs/tests.md says how the README's fresh-root figures are measured with it.
+# docs/tests.md says how its fresh-root figures are measured with it.
 set -eu
 if [ "$#" -ne 4 ]; then
   echo "usage: $0 ROOT USER FOLDER COMMAND" >&2

@@ -7,15 +7,11 @@
 #   dropcatch-<version>-windows-x86_64.zip    the four .exe files, needing only
 #                                             Windows' own DLLs
 # Each archive also holds the licence and a short README. The version is the
-# project's, from CMakeLists.txt.
+# changelog's latest entry, which configuring holds to be the project's.
 #
-# All three are the same bytes from any clone, at any time, as root or not,
-# under any umask, on the same kind of file system (the package's
-# Installed-Size counts its folders' sizes): every file carries the time of
-# packaging/changelog's latest entry, as SOURCE_DATE_EPOCH says to Debian's
-# tools. CPack makes the package. The build installs each archive's files in
-# their layout (the component archive), and this script packs them itself,
-# where CPack's archives would not be the same bytes (docs/packaging.md).
+# CPack makes the package; the build installs each archive's files in their
+# layout (the component archive), and this script packs them itself, so that
+# all three are the same bytes from any clone (docs/packaging.md says how).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
