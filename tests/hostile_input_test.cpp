@@ -5,6 +5,7 @@
 // say, with the right status, and never hang.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -113,6 +114,12 @@ const LineEnd LINE_ENDS[] = {{"LineFeed", "\n"}, {"CrLf", "\r\n"}, {"EndOfInput"
 // A text repeated and cut to length bytes.
 std::string Repeated(const std::string& text, std::size_t length)
 {
+    if (text.empty()) {
+        // The limit rows are made from the sample's entries, before any test
+        // runs: an empty one would repeat to nothing for ever.
+        std::fputs("hostile_input_test: the sample record has an empty entry to repeat\n", stderr);
+        std::abort();
+    }
     std::string repeated;
     while (repeated.size() < length) {
         repeated += text;

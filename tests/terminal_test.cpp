@@ -208,15 +208,23 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         "hi\nSocket closed good\rEVIL\x1b]0;t\x07 \x1b[31mred caf\xc3\xa9 \x9b\x7f \xc2\x9b end";
     const std::string shown = "hi^JSocket closed good^MEVIL^[]0;t^G ^[[31mred caf\xc3\xa9 M-^[^? M-^[ end";
 #endif
+    // Every text field of the record holds a clear screen, a carriage
+    // return and a cursor move, each shown as text.
+    models::Record sent{.age = "7"}, seen{.age = "7"};
+    for (const models::Field& field : models::FIELDS) {
+        if (!field.number) {
+            sent.*field.entry = "a\x1b[2Jb\ry\x1b[H";
+            seen.*field.entry = "a^[[2Jb^My^[[H";
+        }
+    }
     const struct {
         Command program;
         std::string datagram, screen;
     } receivers[] = {
         {.program = Program("textcatch"), .datagram = datagram,
          .screen = "Waiting for message ...   Message received:   " + shown + "\n"},
-        {.program = Program("cardcatch"), .datagram = Image({.name = "a\x1b[2Jb", .address = "x\ry\x1b[H", .age = "7"}),
-         .screen = "Waiting for message ...   Message received\n\n" +
-                   models::ScreenLines({.name = "a^[[2Jb", .address = "x^My^[[H", .age = "7"}) + "\n"},
+        {.program = Program("cardcatch"), .datagram = Image(sent),
+         .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen) + "\n"},
     };
     // A session that keeps the tmux server up between the receivers: a
     // server whose last session has closed ends, and would refuse the next.
