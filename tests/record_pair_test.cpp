@@ -89,7 +89,7 @@ const Record SPACED{.name = "  Bo  ", .address = "\t 2 Elm Rd "};
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
-        Sends("NameAddressAndAge", Input(Record{}), Record{}),
+        Sends("SampleRecord", Input(Record{}), Record{}),
         Sends("EveryEntryEmpty", Input(Cleared()), Cleared()),
         Sends("SpacesKept", Input(SPACED), SPACED),
         Sends("CarriageReturnsBeforeLineFeedsDropped", Input(Record{}, "\r\n"), Record{}),
@@ -181,7 +181,7 @@ Record Aged(Record fields, const char* age)
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
-        ReceiverCase{.name = "NameAddressAndAge", .datagram = Image(Record{}), .shown = Shown(Record{})},
+        ReceiverCase{.name = "SampleRecord", .datagram = Image(Record{}), .shown = Shown(Record{})},
         ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown(Cleared())},
         ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
                      .shown = Shown(BOB_AGED_7)},
