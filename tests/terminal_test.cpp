@@ -35,11 +35,14 @@ std::string ShellWord(const std::string& word)
 class Terminals : public MessagePortTest {
 protected:
     const std::string server = "dropcatch-test-" + std::to_string(getpid());
+    // The tmux server's socket, which the test removes once the server has
+    // ended: tmux leaves the file behind.
+    const std::string serverSocket = ::testing::TempDir() + server + ".tmux";
 
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
         // -u: the terminals take UTF-8 whatever the locale of the test run.
-        arguments.insert(arguments.begin(), {"-u", "-L", server, "-f", "/dev/null"});
+        arguments.insert(arguments.begin(), {"-u", "-S", serverSocket, "-f", "/dev/null"});
         return harness::RunToEnd({.command = harness::TmuxCommand(), .arguments = arguments}, "");
     }
 
@@ -55,6 +58,7 @@ protected:
     {
         if (!harness::TmuxCommand().empty()) {
             Tmux({"kill-server"});
+            std::remove(serverSocket.c_str());
         }
         std::remove(StatusFile("receiver").c_str());
         std::remove(StatusFile("sender").c_str());
