@@ -2,7 +2,7 @@
 # Checks that the three release artifacts are the same bytes however they are
 # built: run as root, it builds them (scripts/package.sh) from two fresh
 # clones of the commit checked out here, made minutes apart:
-#   1. root's own clone, umask 022;
+#   1. root's own clone, in a folder whose name has a space, umask 022;
 #   2. a clone that USER makes and owns, built by USER, umask 022;
 #   3. the same clone built by USER, umask 027;
 #   4. the same clone built by root, umask 027.
@@ -41,8 +41,8 @@ build() {
   rows+=("$name"$'\n'"$sums")
 }
 
-git clone -q "$work/sources.bundle" "$work/root-clone"
-build "root's clone, as root, umask 022" "$work/root-clone" 022
+git clone -q "$work/sources.bundle" "$work/root clone"
+build "root's clone, as root, umask 022" "$work/root clone" 022
 
 mkdir "$work/user"
 chown "$user:" "$work/user"
