@@ -1,5 +1,6 @@
 /* What the benchmark needs around the programs it times, kept out of the
-   timed runs' own work. Built statically.
+   timed runs' own work. Built with the programs, in their link mode;
+   bench/run.sh runs the static build's.
 
    harness layout
        prints the sizes of layout.h as lines NAME=VALUE, for the script to

@@ -55,11 +55,11 @@ done
 cmake --build build/bench/release --target all bench_floor_sanitized > /dev/null
 cmake --build build/bench/deb > /dev/null
 rm -rf build/bench/archive build/bench/deb-package build/bench/package
-cmake --install build/bench/release --prefix build/bench/archive --strip > /dev/null
+cmake --install build/bench/release --component archive --prefix build/bench/archive --strip > /dev/null
 cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > build/bench/deb-package.log 2>&1 ||
   { cat build/bench/deb-package.log >&2; exit 1; }
 dpkg-deb -x build/bench/deb-package/*.deb build/bench/package
-declare -A shipped=([static]=build/bench/archive/bin [dynamic]=build/bench/package/usr/bin)
+declare -A shipped=([static]=build/bench/archive [dynamic]=build/bench/package/usr/bin)
 declare -A floor=([static]=build/bench/release/bench/floor [dynamic]=build/bench/deb/bench/floor)
 # The record's sizes and the longest text, which the build has held against
 # the programs' declarations, for the inputs below.
@@ -103,19 +103,18 @@ run() {
   [ "$status" = 0 ] || echo "$* <$input ended with status $status" >> "$work/failed"
 }
 
-# instructions KIND DATAGRAM INPUT [SETTING...] -- COMMAND...: callgrind's
-# count of a run. A SETTING --option is valgrind's (one that collects only a
-# part of the run counts only that part), a SETTING NAME=VALUE goes into the
-# run's environment.
+# instructions KIND DATAGRAM INPUT [OPTION...] -- COMMAND...: callgrind's
+# count of a run. An OPTION is valgrind's: one that collects only a part of
+# the run counts only that part.
 instructions() {
-  local kind=$1 datagram=$2 input=$3 options=() variables=()
+  local kind=$1 datagram=$2 input=$3 options=()
   shift 3
   while [ "$1" != -- ]; do
-    case $1 in --*) options+=("$1") ;; *) variables+=("$1") ;; esac
+    options+=("$1")
     shift
   done
   shift
-  run "$kind" "$datagram" "$input" env "${variables[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+  run "$kind" "$datagram" "$input" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
     --log-file="$work/callgrind" "${options[@]}" "$@"
   sed -n 's/.*Collected : *//p' "$work/callgrind"
 }

@@ -4,10 +4,8 @@
 // Windows build uses the real library (winsock2.h, linked from ws2_32);
 // every other system uses the thin layer in posix/, which gives the same
 // calls the same meaning on top of BSD sockets. The console's differences
-// (line ends, input given back at the end, terminals, waiting for input)
-// are in console_platform.h, which only the console's own files include
-// (console.cpp and line_input.cpp); nothing else in the programs depends on
-// the platform.
+// are in console_platform.h, which only console.cpp and line_input.cpp
+// include; nothing else in the programs depends on the platform.
 #pragma once
 
 #ifdef _WIN32

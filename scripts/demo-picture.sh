@@ -59,11 +59,12 @@ cast=$work/exchange.cast
 # A tmux server of our own, so that no setting of the user's shows, and a
 # client that is not nested in the user's tmux.
 unset TMUX
-server="dropcatch-picture-$$"
-tmux_() { tmux -L "$server" -f /dev/null "$@"; }
+socket="${TMPDIR:-/tmp}/dropcatch-picture-$$.tmux"
+tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
 recorder=""
 finish() {
   tmux_ kill-server 2>/dev/null || true
+  rm -f "$socket"
   [ -z "$recorder" ] || wait "$recorder" 2>/dev/null || true
 }
 trap finish EXIT
@@ -106,7 +107,7 @@ tmux_ select-pane -t "$sender" -T textdrop
 # The recording: a client of that server in a terminal of the same size. It
 # ends by itself when the last pane closes and the server with it.
 TERM=xterm-256color asciinema rec --quiet --overwrite --cols "$columns" --rows "$rows" \
-  --command "tmux -L $server attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
+  --command "tmux -S '$socket' attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
 recorder=$!
 for _ in $(seq 500); do
   [ -n "$(tmux_ list-clients 2>/dev/null)" ] && break

@@ -8,10 +8,12 @@ cd "$(dirname "$0")/.."
 require_packages "${DEMO_PACKAGES[@]}"
 cmake --workflow --preset release >/dev/null
 
-# Each pair gets a tmux server of its own.
+# Each pair gets a tmux server of its own, whose socket file is removed once
+# the server has ended: tmux leaves it behind.
 server=""
-tmux_() { tmux -L "$server" -f /dev/null "$@"; }
-trap '[ -z "$server" ] || tmux_ kill-server 2>/dev/null || true' EXIT
+tmux_() { tmux -S "${TMPDIR:-/tmp}/$server.tmux" -f /dev/null "$@"; }
+end_server() { tmux_ kill-server 2>/dev/null || true; rm -f "${TMPDIR:-/tmp}/$server.tmux"; }
+trap '[ -z "$server" ] || end_server' EXIT
 
 # Whether a pane's screen holds the text.
 pane_shows() { tmux_ capture-pane -p -t "$1" | grep -qF -- "$2"; }
@@ -40,7 +42,7 @@ pair() {
   await sender "(press a key to continue)"
   printf '$ %s\n' "${receiver##*/}"; screen receiver; echo
   printf '$ %s\n' "${sender##*/}"; screen sender; echo
-  tmux_ kill-server
+  end_server
   server=""
 }
 

@@ -10,8 +10,9 @@
 namespace {
 
 // Reads one entry's line into inputLine, whole. A line longer than any
-// datagram carries ends the run, its rest left unread: such a line is no
-// entry that was typed, and reading it to its end could take for ever.
+// datagram carries ends the run, and what ReadLine left unread of it stays
+// for the closing pause: such a line is no entry that was typed, and
+// reading it to its end could take for ever.
 void ReadEntry()
 {
     if (!ReadLine(LARGEST_DATAGRAM)) {
