@@ -116,8 +116,10 @@ inline Number NumberOf(const std::string& entry)
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
         ++at;
     }
-    // The digits' value, stopped just beyond the range on either side.
-    constexpr long long BEYOND = 2147483649LL;
+    // The digits' value, stopped just beyond the range on either side: at
+    // the magnitude of one less than the smallest value, which is beyond the
+    // largest too.
+    constexpr long long BEYOND = -(INT32_MIN - 1LL);
     long long magnitude = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         magnitude = std::min(magnitude * 10 + (text[at] - '0'), BEYOND);
