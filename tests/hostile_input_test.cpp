@@ -157,11 +157,11 @@ BoundCase CarddropTakes(std::string name, const models::Field& field, const std:
 {
     Record entries;
     entries.*field.entry = entry;
-    const bool endOfInput = *end.bytes == '\0';
-    const Record typed = endOfInput ? models::EntriesThrough(entries, field) : entries;
+    const std::string input = *end.bytes == '\0' ? models::InputThrough(entries, field, "") : Input(entries, end.bytes);
+    const Record typed = models::EntriesOf(input, CONTROL_Z_ENDS_INPUT);
     return {.name = std::move(name),
             .program = Program("carddrop"),
-            .input = endOfInput ? models::InputThrough(entries, field, "") : Input(entries, end.bytes),
+            .input = input,
             .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(typed) + "Message sent\n" + CLOSING,
             .datagram = models::Sent(typed),
             .exitStatus = 0};

@@ -81,7 +81,8 @@ const models::Field& ADDRESS = FieldOf(&Record::address);
 // entries after it are empty.
 EntriesCase EndsAfter(const char* name, const Record& entries, const models::Field& last, const char* lineEnd)
 {
-    return Sends(name, models::InputThrough(entries, last, lineEnd), models::EntriesThrough(entries, last));
+    const std::string input = models::InputThrough(entries, last, lineEnd);
+    return Sends(name, input, models::EntriesOf(input, CONTROL_Z_ENDS_INPUT));
 }
 
 const Record SPACED{.name = "  Bo  ", .address = "\t 2 Elm Rd "};

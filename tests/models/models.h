@@ -161,17 +161,6 @@ inline std::string InputThrough(const Record& entries, const Field& last, std::s
     return input;
 }
 
-// The entries of a run whose input ends with the last field's entry: the
-// fields after it empty.
-inline Record EntriesThrough(const Record& entries, const Field& last)
-{
-    Record typed = entries;
-    for (const Field* field = &last + 1; field != std::end(FIELDS); ++field) {
-        typed.*field->entry = "";
-    }
-    return typed;
-}
-
 // The image of a record whose fields hold these: each text at its offset,
 // no more of it than its field holds, zero bytes after it; each number least
 // significant byte first; zero bytes where no field is.
