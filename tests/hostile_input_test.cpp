@@ -167,6 +167,15 @@ BoundCase CarddropTakes(std::string name, const models::Field& field, const std:
             .exitStatus = 0};
 }
 
+// carddrop's run on these entries that ends at the field's entry, too long
+// for any datagram: the prompts before it, each with its note, then its own
+// prompt and the reason.
+std::string CarddropRefused(const Record& entries, const models::Field& field)
+{
+    return SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, &field) + std::string(field.prompt) +
+           ENTRY_TOO_LONG_REASON + CLOSING;
+}
+
 // Every bound of a sender's line, each ended in every way, at the bound and
 // one byte past it; the entries are the sample's repeated to the length.
 // textdrop sends a line of the largest datagram and refuses one byte more;
@@ -201,8 +210,7 @@ std::vector<BoundCase> Bounds()
             cases.push_back({.name = "Carddrop" + key + "LineOneByteOverTheLimit" + then + "Refused",
                              .program = Program("carddrop"),
                              .input = models::InputThrough(entries, field, end.bytes),
-                             .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
-                                       std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING,
+                             .output = CarddropRefused(entries, field),
                              .datagram = std::nullopt,
                              .exitStatus = 1});
             if (!field.number) {
@@ -271,8 +279,7 @@ LongLineCase CarddropLongLine(std::string name, const models::Field& field, cons
     return {.name = std::move(name),
             .program = Program("carddrop"),
             .input = models::InputThrough(entries, field, rest),
-            .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
-                      std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING};
+            .output = CarddropRefused(entries, field)};
 }
 
 const models::Field& NAME = FieldOf(&Record::name);

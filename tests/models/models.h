@@ -217,12 +217,12 @@ inline std::string NoteOf(const Field& field, const std::string& entry)
                : "";
 }
 
-// carddrop's prompts for the fields before the field named, each with the
+// carddrop's prompts for the fields before the one at before, each with the
 // note on its entry, as they show when no console echoes the entries.
-inline std::string PromptsBefore(const Record& entries, const Field& before)
+inline std::string PromptsBefore(const Record& entries, const Field* before)
 {
     std::string prompts;
-    for (const Field* field = std::begin(FIELDS); field != &before; ++field) {
+    for (const Field* field = std::begin(FIELDS); field != before; ++field) {
         prompts += field->prompt;
         prompts += NoteOf(*field, entries.*field->entry);
     }
@@ -233,12 +233,7 @@ inline std::string PromptsBefore(const Record& entries, const Field& before)
 // then the empty line after the entries.
 inline std::string Prompts(const Record& entries)
 {
-    std::string prompts;
-    for (const Field& field : FIELDS) {
-        prompts += field.prompt;
-        prompts += NoteOf(field, entries.*field.entry);
-    }
-    return prompts + "\n";
+    return PromptsBefore(entries, std::end(FIELDS)) + "\n";
 }
 
 // The value cardcatch shows for a field that holds these: a text as it is,
