@@ -227,7 +227,7 @@ std::vector<BoundCase> Bounds()
 
 class AtTheBounds : public MessagePortTest, public ::testing::WithParamInterface<BoundCase> {};
 
-TEST_P(AtTheBounds, SendersTakeTheLimitAndNoByteMore)
+TEST_P(AtTheBounds, SendersAtEachBound)
 {
     const BoundCase& c = GetParam();
     const SenderRun run = RunSender({.command = c.program}, c.input);
