@@ -107,12 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         Age("AgeNotHexadecimal", "0x1A", 0),
         Age("AgeNotANumber", "abc", 0),
         Age("AgeEmpty", "", 0),
-        Age("AgeLargest", "2147483647", 2147483647),
-        Age("AgeSmallest", "-2147483648", -2147483647 - 1),
-        Age("AgeJustAboveHeldAndSaid", "2147483648", 2147483647),
-        Age("AgeFarAboveHeldAndSaid", "99999999999", 2147483647),
-        Age("AgeFarBelowHeldAndSaid", "-99999999999", -2147483647 - 1),
-        Age("AgeHugeHeldAndSaid", std::string(400, '9'), 2147483647),
+        Age("AgeLargest", std::to_string(INT32_MAX), INT32_MAX),
+        Age("AgeSmallest", std::to_string(INT32_MIN), INT32_MIN),
+        Age("AgeJustAboveHeldAndSaid", std::to_string(INT32_MAX + 1LL), INT32_MAX),
+        Age("AgeJustBelowHeldAndSaid", std::to_string(INT32_MIN - 1LL), INT32_MIN),
+        Age("AgeFarAboveHeldAndSaid", "99999999999", INT32_MAX),
+        Age("AgeFarBelowHeldAndSaid", "-99999999999", INT32_MIN),
+        Age("AgeHugeHeldAndSaid", std::string(400, '9'), INT32_MAX),
         // The entries that standard input ends before are empty: no entry
         // is ever filled from the text of another.
         Sends("EndBeforeFirstPrompt", "", Cleared()),
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndsAfter("EndInsideAddressLine", {.address = "77 Elm Rd"}, ADDRESS, ""),
         // The age is read from its whole entry, however many blanks come first.
         Age("AgeBehindFortyThousandBlanks", std::string(40'000, ' ') + "42", 42),
-        Age("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647)),
+        Age("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + std::to_string(INT32_MAX + 1LL),
+            INT32_MAX)),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -173,7 +175,7 @@ const Record ACROSS = [] {
     return fields;
 }();
 
-Record Aged(Record fields, const char* age)
+Record Aged(Record fields, const std::string& age)
 {
     fields.age = age;
     return fields;
@@ -187,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
                      .shown = Shown(BOB_AGED_7)},
         ReceiverCase{.name = "AgeReachedInPart",
-                     .datagram = Image(Aged(CY, "67305985")).substr(0, layout::AGE_OFFSET + 2),  // 0x04030201
-                     .shown = Shown(Aged(CY, "513"))},                                          // 0x0201
+                     .datagram = Image(Aged(CY, std::to_string(0x04030201))).substr(0, layout::AGE_OFFSET + 2),
+                     .shown = Shown(Aged(CY, std::to_string(0x0201)))},
         ReceiverCase{.name = "MinusOne", .datagram = Image({.age = "-1"}), .shown = Shown({.age = "-1"})},
-        ReceiverCase{.name = "MostNegative", .datagram = Image({.age = "-2147483648"}),
-                     .shown = Shown({.age = "-2147483648"})},
+        ReceiverCase{.name = "MostNegative", .datagram = Image({.age = std::to_string(INT32_MIN)}),
+                     .shown = Shown({.age = std::to_string(INT32_MIN)})},
         ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = FULL_FIELDS_IMAGE, .shown = Shown(FULL_FIELDS)},
         ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image({.name = "a\nb", .address = "c\td\x1b", .age = "1"}),
                      .shown = Shown({.name = "a\nb", .address = "c\td\x1b", .age = "1"})},
