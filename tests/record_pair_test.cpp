@@ -147,39 +147,27 @@ const Record FULL_FIELDS = [] {
 }();
 const std::string FULL_FIELDS_IMAGE = Image(FULL_FIELDS).replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, "\x01\x02");
 
-// Records of which only some fields are given, every other one empty: what
-// a datagram that stops short of the others brings.
-const Record BOB_AGED_7 = [] {
-    Record fields = Cleared();
-    fields.name = "Bob";
-    fields.age = "7";
-    return fields;
-}();
-const Record CY = [] {
-    Record fields = Cleared();
-    fields.name = "Cy";
-    return fields;
-}();
-const Record WITH_ONLY_A_NAME = [] {
-    Record fields = Cleared();
-    fields.name = "Just a name";
-    return fields;
-}();
-// A line from textdrop across the name, the age and the address.
-const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
-const Record ACROSS = [] {
-    Record fields = Cleared();
-    fields.name = FULL_NAME_FIELD;
-    fields.age = "1";
-    fields.address = "VWXYZ";
-    return fields;
-}();
-
+// A record with its age replaced.
 Record Aged(Record fields, const std::string& age)
 {
     fields.age = age;
     return fields;
 }
+
+// Records of which only some fields are given, every other one empty: what
+// a datagram that stops short of the others brings.
+Record NameOnly(const std::string& name)
+{
+    Record fields = Cleared();
+    fields.name = name;
+    return fields;
+}
+const Record BOB_AGED_7 = Aged(NameOnly("Bob"), "7");
+const Record CY = NameOnly("Cy");
+const Record WITH_ONLY_A_NAME = NameOnly("Just a name");
+// A line from textdrop across the name, the age and the address.
+const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
+const Record ACROSS = {.name = FULL_NAME_FIELD, .address = "VWXYZ", .age = "1"};
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
