@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, AtTheBounds, ::testing::ValuesIn(Bounds()), Case
 // line is left for the closing pause. Standard input stays open, so that
 // only the rest of the line can end the pause: one key and the line feed.
 struct LongLineCase {
-    std::string name;
+    const char* name;
     Command program;
     std::string input;
     std::string output;
@@ -271,12 +271,12 @@ TEST_P(LongLines, AreRefusedWithTheRestLeftForTheClosingPause)
 
 // carddrop's run on the sample record whose field's entry is line, followed
 // by rest.
-LongLineCase CarddropLongLine(std::string name, const models::Field& field, const std::string& line,
+LongLineCase CarddropLongLine(const char* name, const models::Field& field, const std::string& line,
                               const std::string& rest)
 {
     Record entries;
     entries.*field.entry = line;
-    return {.name = std::move(name),
+    return {.name = name,
             .program = Program("carddrop"),
             .input = models::InputThrough(entries, field, rest),
             .output = CarddropRefused(entries, field)};
