@@ -5,17 +5,6 @@
 #include "dropcatch_version.h"
 #include "socket_frame.h"
 
-namespace {
-
-// An IPv4 address of this host's byte order in its dotted form.
-std::string DottedAddress(std::uint32_t address)
-{
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xff) + "." +
-           std::to_string((address >> 8) & 0xff) + "." + std::to_string(address & 0xff);
-}
-
-}  // namespace
-
 void AnswerOption(int argc, char* argv[], const char* summary, const char* details)
 {
     if (argc < 2) {
@@ -25,7 +14,7 @@ void AnswerOption(int argc, char* argv[], const char* summary, const char* detai
     if (std::strcmp(argv[1], "--help") == 0) {
         PrintLine("Usage: " + name + " [--help | --version]");
         PrintLine(summary);
-        PrintLine("It uses UDP port " + std::to_string(MESSAGE_PORT) + " on " + DottedAddress(MESSAGE_ADDRESS) + ".");
+        PrintLine("It uses UDP port " + std::to_string(MESSAGE_PORT) + " on " + DottedAddress() + ".");
         PrintLine(details);
         PrintLine("Any other argument is ignored.");
         EndAnswerAndExit();

@@ -84,12 +84,6 @@ const std::vector<Allowed> ALLOWED = {
     {"docs/benchmark.md", 60000, "the benchmark's long line"},
 };
 
-std::string DottedAddress()
-{
-    return std::to_string(MESSAGE_ADDRESS >> 24) + "." + std::to_string((MESSAGE_ADDRESS >> 16) & 0xff) + "." +
-           std::to_string((MESSAGE_ADDRESS >> 8) & 0xff) + "." + std::to_string(MESSAGE_ADDRESS & 0xff);
-}
-
 enum class Kind { BYTE_COUNT, BYTE_POSITION, PORT, ADDRESS };
 
 // A number as a document gives it, with the line it stands on.

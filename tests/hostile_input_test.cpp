@@ -157,14 +157,23 @@ BoundCase CarddropTakes(std::string name, const models::Field& field, const std:
 {
     Record entries;
     entries.*field.entry = entry;
-    const bool endOfInput = *end.bytes == '\0';
-    const Record typed = endOfInput ? models::EntriesThrough(entries, field) : entries;
+    const std::string input = *end.bytes == '\0' ? models::InputThrough(entries, field, "") : Input(entries, end.bytes);
+    const Record typed = models::EntriesOf(input, CONTROL_Z_ENDS_INPUT);
     return {.name = std::move(name),
             .program = Program("carddrop"),
-            .input = endOfInput ? models::InputThrough(entries, field, "") : Input(entries, end.bytes),
+            .input = input,
             .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(typed) + "Message sent\n" + CLOSING,
             .datagram = models::Sent(typed),
             .exitStatus = 0};
+}
+
+// carddrop's run on these entries that ends at the field's entry, too long
+// for any datagram: the prompts before it, each with its note, then its own
+// prompt and the reason.
+std::string CarddropRefused(const Record& entries, const models::Field& field)
+{
+    return SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, &field) + std::string(field.prompt) +
+           ENTRY_TOO_LONG_REASON + CLOSING;
 }
 
 // Every bound of a sender's line, each ended in every way, at the bound and
@@ -201,8 +210,7 @@ std::vector<BoundCase> Bounds()
             cases.push_back({.name = "Carddrop" + key + "LineOneByteOverTheLimit" + then + "Refused",
                              .program = Program("carddrop"),
                              .input = models::InputThrough(entries, field, end.bytes),
-                             .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
-                                       std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING,
+                             .output = CarddropRefused(entries, field),
                              .datagram = std::nullopt,
                              .exitStatus = 1});
             if (!field.number) {
@@ -219,7 +227,7 @@ std::vector<BoundCase> Bounds()
 
 class AtTheBounds : public MessagePortTest, public ::testing::WithParamInterface<BoundCase> {};
 
-TEST_P(AtTheBounds, SendersTakeTheLimitAndNoByteMore)
+TEST_P(AtTheBounds, SendersAtEachBound)
 {
     const BoundCase& c = GetParam();
     const SenderRun run = RunSender({.command = c.program}, c.input);
@@ -239,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, AtTheBounds, ::testing::ValuesIn(Bounds()), Case
 // line is left for the closing pause. Standard input stays open, so that
 // only the rest of the line can end the pause: one key and the line feed.
 struct LongLineCase {
-    std::string name;
+    const char* name;
     Command program;
     std::string input;
     std::string output;
@@ -263,16 +271,15 @@ TEST_P(LongLines, AreRefusedWithTheRestLeftForTheClosingPause)
 
 // carddrop's run on the sample record whose field's entry is line, followed
 // by rest.
-LongLineCase CarddropLongLine(std::string name, const models::Field& field, const std::string& line,
+LongLineCase CarddropLongLine(const char* name, const models::Field& field, const std::string& line,
                               const std::string& rest)
 {
     Record entries;
     entries.*field.entry = line;
-    return {.name = std::move(name),
+    return {.name = name,
             .program = Program("carddrop"),
             .input = models::InputThrough(entries, field, rest),
-            .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + models::PromptsBefore(entries, field) +
-                      std::string(field.prompt) + ENTRY_TOO_LONG_REASON + CLOSING};
+            .output = CarddropRefused(entries, field)};
 }
 
 const models::Field& NAME = FieldOf(&Record::name);

@@ -81,7 +81,8 @@ const models::Field& ADDRESS = FieldOf(&Record::address);
 // entries after it are empty.
 EntriesCase EndsAfter(const char* name, const Record& entries, const models::Field& last, const char* lineEnd)
 {
-    return Sends(name, models::InputThrough(entries, last, lineEnd), models::EntriesThrough(entries, last));
+    const std::string input = models::InputThrough(entries, last, lineEnd);
+    return Sends(name, input, models::EntriesOf(input, CONTROL_Z_ENDS_INPUT));
 }
 
 const Record SPACED{.name = "  Bo  ", .address = "\t 2 Elm Rd "};
@@ -106,12 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         Age("AgeNotHexadecimal", "0x1A", 0),
         Age("AgeNotANumber", "abc", 0),
         Age("AgeEmpty", "", 0),
-        Age("AgeLargest", "2147483647", 2147483647),
-        Age("AgeSmallest", "-2147483648", -2147483647 - 1),
-        Age("AgeJustAboveHeldAndSaid", "2147483648", 2147483647),
-        Age("AgeFarAboveHeldAndSaid", "99999999999", 2147483647),
-        Age("AgeFarBelowHeldAndSaid", "-99999999999", -2147483647 - 1),
-        Age("AgeHugeHeldAndSaid", std::string(400, '9'), 2147483647),
+        Age("AgeLargest", std::to_string(INT32_MAX), INT32_MAX),
+        Age("AgeSmallest", std::to_string(INT32_MIN), INT32_MIN),
+        Age("AgeJustAboveHeldAndSaid", std::to_string(INT32_MAX + 1LL), INT32_MAX),
+        Age("AgeJustBelowHeldAndSaid", std::to_string(INT32_MIN - 1LL), INT32_MIN),
+        Age("AgeFarAboveHeldAndSaid", "99999999999", INT32_MAX),
+        Age("AgeFarBelowHeldAndSaid", "-99999999999", INT32_MIN),
+        Age("AgeHugeHeldAndSaid", std::string(400, '9'), INT32_MAX),
         // The entries that standard input ends before are empty: no entry
         // is ever filled from the text of another.
         Sends("EndBeforeFirstPrompt", "", Cleared()),
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndsAfter("EndInsideAddressLine", {.address = "77 Elm Rd"}, ADDRESS, ""),
         // The age is read from its whole entry, however many blanks come first.
         Age("AgeBehindFortyThousandBlanks", std::string(40'000, ' ') + "42", 42),
-        Age("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + "2147483648", 2147483647)),
+        Age("AgeBehindFortyThousandBlanksHeldAndSaid", std::string(40'000, ' ') + std::to_string(INT32_MAX + 1LL),
+            INT32_MAX)),
     CaseName);
 
 class CardcatchReceives : public MessagePortTest, public ::testing::WithParamInterface<ReceiverCase> {};
@@ -144,39 +147,27 @@ const Record FULL_FIELDS = [] {
 }();
 const std::string FULL_FIELDS_IMAGE = Image(FULL_FIELDS).replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, "\x01\x02");
 
-// Records of which only some fields are given, every other one empty: what
-// a datagram that stops short of the others brings.
-const Record BOB_AGED_7 = [] {
-    Record fields = Cleared();
-    fields.name = "Bob";
-    fields.age = "7";
-    return fields;
-}();
-const Record CY = [] {
-    Record fields = Cleared();
-    fields.name = "Cy";
-    return fields;
-}();
-const Record WITH_ONLY_A_NAME = [] {
-    Record fields = Cleared();
-    fields.name = "Just a name";
-    return fields;
-}();
-// A line from textdrop across the name, the age and the address.
-const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
-const Record ACROSS = [] {
-    Record fields = Cleared();
-    fields.name = FULL_NAME_FIELD;
-    fields.age = "1";
-    fields.address = "VWXYZ";
-    return fields;
-}();
-
-Record Aged(Record fields, const char* age)
+// A record with its age replaced.
+Record Aged(Record fields, const std::string& age)
 {
     fields.age = age;
     return fields;
 }
+
+// Records of which only some fields are given, every other one empty: what
+// a datagram that stops short of the others brings.
+Record NameOnly(const std::string& name)
+{
+    Record fields = Cleared();
+    fields.name = name;
+    return fields;
+}
+const Record BOB_AGED_7 = Aged(NameOnly("Bob"), "7");
+const Record CY = NameOnly("Cy");
+const Record WITH_ONLY_A_NAME = NameOnly("Just a name");
+// A line from textdrop across the name, the age and the address.
+const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
+const Record ACROSS = {.name = FULL_NAME_FIELD, .address = "VWXYZ", .age = "1"};
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
@@ -186,11 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
                      .shown = Shown(BOB_AGED_7)},
         ReceiverCase{.name = "AgeReachedInPart",
-                     .datagram = Image(Aged(CY, "67305985")).substr(0, layout::AGE_OFFSET + 2),  // 0x04030201
-                     .shown = Shown(Aged(CY, "513"))},                                          // 0x0201
+                     .datagram = Image(Aged(CY, std::to_string(0x04030201))).substr(0, layout::AGE_OFFSET + 2),
+                     .shown = Shown(Aged(CY, std::to_string(0x0201)))},
         ReceiverCase{.name = "MinusOne", .datagram = Image({.age = "-1"}), .shown = Shown({.age = "-1"})},
-        ReceiverCase{.name = "MostNegative", .datagram = Image({.age = "-2147483648"}),
-                     .shown = Shown({.age = "-2147483648"})},
+        ReceiverCase{.name = "MostNegative", .datagram = Image({.age = std::to_string(INT32_MIN)}),
+                     .shown = Shown({.age = std::to_string(INT32_MIN)})},
         ReceiverCase{.name = "FullFieldsShownToTheirWidth", .datagram = FULL_FIELDS_IMAGE, .shown = Shown(FULL_FIELDS)},
         ReceiverCase{.name = "ControlBytesUnchanged", .datagram = Image({.name = "a\nb", .address = "c\td\x1b", .age = "1"}),
                      .shown = Shown({.name = "a\nb", .address = "c\td\x1b", .age = "1"})},

@@ -116,8 +116,10 @@ inline Number NumberOf(const std::string& entry)
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
         ++at;
     }
-    // The digits' value, stopped just beyond the range on either side.
-    constexpr long long BEYOND = 2147483649LL;
+    // The digits' value, stopped just beyond the range on either side: at
+    // the magnitude of one less than the smallest value, which is beyond the
+    // largest too.
+    constexpr long long BEYOND = -(INT32_MIN - 1LL);
     long long magnitude = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         magnitude = std::min(magnitude * 10 + (text[at] - '0'), BEYOND);
@@ -157,17 +159,6 @@ inline std::string InputThrough(const Record& entries, const Field& last, std::s
         input += '\n';
     }
     return input;
-}
-
-// The entries of a run whose input ends with the last field's entry: the
-// fields after it empty.
-inline Record EntriesThrough(const Record& entries, const Field& last)
-{
-    Record typed = entries;
-    for (const Field* field = &last + 1; field != std::end(FIELDS); ++field) {
-        typed.*field->entry = "";
-    }
-    return typed;
 }
 
 // The image of a record whose fields hold these: each text at its offset,
@@ -226,12 +217,12 @@ inline std::string NoteOf(const Field& field, const std::string& entry)
                : "";
 }
 
-// carddrop's prompts for the fields before the field named, each with the
+// carddrop's prompts for the fields before the one at before, each with the
 // note on its entry, as they show when no console echoes the entries.
-inline std::string PromptsBefore(const Record& entries, const Field& before)
+inline std::string PromptsBefore(const Record& entries, const Field* before)
 {
     std::string prompts;
-    for (const Field* field = std::begin(FIELDS); field != &before; ++field) {
+    for (const Field* field = std::begin(FIELDS); field != before; ++field) {
         prompts += field->prompt;
         prompts += NoteOf(*field, entries.*field->entry);
     }
@@ -242,12 +233,7 @@ inline std::string PromptsBefore(const Record& entries, const Field& before)
 // then the empty line after the entries.
 inline std::string Prompts(const Record& entries)
 {
-    std::string prompts;
-    for (const Field& field : FIELDS) {
-        prompts += field.prompt;
-        prompts += NoteOf(field, entries.*field.entry);
-    }
-    return prompts + "\n";
+    return PromptsBefore(entries, std::end(FIELDS)) + "\n";
 }
 
 // The value cardcatch shows for a field that holds these: a text as it is,
