@@ -123,8 +123,8 @@ TEST(OptionAnswers, LeaveOpenInputUnread)
         for (const std::string option : OPTIONS) {
             for (const std::string typed : {"", "x\n"}) {
                 SCOPED_TRACE(program.name + " " + option + ", typed " + ::testing::PrintToString(typed));
-                harness::ChildProcess child({.command = Program(program.name), .arguments = {option}});
-                child.Write(typed);
+                harness::ChildProcess child(
+                    {.command = Program(program.name), .arguments = {option}, .inputAhead = typed});
                 ASSERT_TRUE(child.Finish()) << "no end with standard input open";
                 EXPECT_EQ(child.outputSoFar,
                           AsConsoleWrites(option == "--help" ? program.usage : VersionOf(program.name)));

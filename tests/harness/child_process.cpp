@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,11 @@ ChildProcess::ChildProcess(const Launch& launch)
 
     int in[2], out[2], err[2], status[2];
     MakePipe(in);
+    if (launch.inputAhead.size() > PIPE_BUF ||
+        write(in[1], launch.inputAhead.data(), launch.inputAhead.size()) !=
+            static_cast<ssize_t>(launch.inputAhead.size())) {
+        ADD_FAILURE() << "the input ahead of the start does not fit the pipe";
+    }
     MakePipe(out);
     MakePipe(err);
     MakePipe(status);

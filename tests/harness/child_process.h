@@ -41,6 +41,10 @@ struct Launch {
     int inputFlags = 0;
     bool inputNonBlocking = false;
     const char* outputPath = nullptr;  // standard output into a file instead of a pipe
+    // Bytes already waiting in the standard input pipe when the program
+    // starts, at most PIPE_BUF of them, so that a program that ends at once
+    // still finds them there.
+    std::string inputAhead = {};
 };
 
 // A started program. Killed and reaped on destruction if it is still running.
