@@ -2,12 +2,11 @@
 # Builds the programs and the whole test suite and runs it: with g++ and
 # with clang++, warnings as errors; with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and with every program under valgrind's
-# memcheck, 180 of the suite's 187 tests (ctest -N of the memcheck and dev
+# memcheck, 182 of the suite's 188 tests (ctest -N of the memcheck and dev
 # test presets): that preset leaves out by name the two datagram-length
-# sweeps and the 10 MB line, whose hundreds of runs and ten megabytes read
-# would take many minutes at valgrind's pace (about a second for each start
-# of a program), and the four manual pages, whose tests run man and none of
-# the programs.
+# sweeps, each some two hundred runs of a receiver, which at valgrind's pace
+# (about a second for each start of a program) take minutes apiece, and the
+# four manual pages, whose tests run man and none of the programs.
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
 # 64-bit Windows and for big-endian s390x and runs their unit tests under
 # Wine and qemu-user, and the suite against the s390x programs. Then builds
