@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the programs and the whole test suite and runs it: with g++ and
 # with clang++, warnings as errors; with AddressSanitizer and
-# UndefinedBehaviorSanitizer; with every program under valgrind's memcheck.
+# UndefinedBehaviorSanitizer; and with every program under valgrind's
+# memcheck, 182 of the suite's 188 tests (ctest -N of the memcheck and dev
+# test presets): that preset leaves out by name the two datagram-length
+# sweeps, each some two hundred runs of a receiver, which at valgrind's pace
+# (about a second for each start of a program) take minutes apiece, and the
+# four manual pages, whose tests run man and none of the programs.
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
 # 64-bit Windows and for big-endian s390x and runs their unit tests under
 # Wine and qemu-user, and the suite against the s390x programs. Then builds

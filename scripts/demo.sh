@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/message-port.sh
 require_packages "${DEMO_PACKAGES[@]}"
 
 case "${1:-text}" in
@@ -19,6 +20,21 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
 fi
 
 cmake --workflow --preset release >/dev/null
+
+# Another socket on port 8007 would keep the receiver from binding it: its
+# pane would say "bind() Failed!" and close, and the sender's would wait for
+# a line that nobody receives. Where the kernel's tables cannot be read,
+# nobody can tell, and the demo goes on. ss, where it is installed, names
+# the socket, and the program too when the caller may see it.
+if message_port_held; then
+  echo "UDP port 8007 is already in use here, so the demo's receiver could not bind it." >&2
+  if command -v ss >/dev/null; then
+    { ss -Hulpn "sport = :$message_port" || true; } | sed 's/^/  /' >&2
+  fi
+  echo "End the program that holds it (a receiver of these programs, or any other" >&2
+  echo "program on that port), then run $0 again." >&2
+  exit 1
+fi
 
 # The receiver starts first and binds port 8007; the sender waits for typing,
 # and its pane has the keyboard. Each pane closes when its program ends.

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a command in a Debian root made by mmdebstrap, as a newcomer runs it
 # there: as USER, from FOLDER, with only HOME, USER, TERM and PATH set, and
 # with /dev, /proc and /sys mounted in a mount namespace of its own, which
@@ -11,6 +11,10 @@ if [ "$#" -ne 4 ]; then
   exit 2
 fi
 if [ -z "${IN_ROOT_NAMESPACE:-}" ]; then
+  # Sourced from beside this script: ROOT may be a path relative to the
+  # caller's folder, which stays the current one.
+  . "$(dirname "$0")/packages.sh"
+  require_packages "${IN_ROOT_PACKAGES[@]}"
   IN_ROOT_NAMESPACE=1 exec unshare -m "$0" "$@"
 fi
 root=$1 user=$2 folder=$3 command=$4

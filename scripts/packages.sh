@@ -1,6 +1,6 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
 # Sourced by demo.sh, demo-picture.sh, sessions.sh, package.sh, fuzz.sh,
-# check.sh, bench/run.sh and .ci/run.
+# check.sh, reproducible.sh, in-root.sh, bench/run.sh and .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
 # The demo's picture: a recording, and termtosvg, which renders it.
@@ -9,6 +9,12 @@ DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema termtosvg)
 # its Depends, and needs file to do it), the Linux archive, and the Windows
 # archive, built with MinGW-w64 and checked with its objdump.
 PACKAGE_PACKAGES=(cmake ninja-build g++ dpkg-dev file g++-mingw-w64-x86-64-posix zip)
+# reproducible.sh: the artifacts' builds, and git for the clones they are
+# built in.
+REPRODUCIBLE_PACKAGES=("${PACKAGE_PACKAGES[@]}" git)
+# in-root.sh: unshare (util-linux) and mount, for the root's mount namespace
+# and its /dev, /proc and /sys.
+IN_ROOT_PACKAGES=(util-linux mount)
 # The suite in every build, the package's manual pages and lintian's verdict
 # on it, and the archives unpacked.
 TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux valgrind man-db lintian unzip)

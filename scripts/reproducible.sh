@@ -13,11 +13,13 @@
 #   scripts/reproducible.sh [USER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
 user=${1:-nobody}
 if [ "$(id -u)" -ne 0 ]; then
   echo "reproducible.sh builds as root and as $user: run it as root" >&2
   exit 2
 fi
+require_packages "${REPRODUCIBLE_PACKAGES[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dropcatch-reproducible.XXXXXX")
 chmod 755 "$work"

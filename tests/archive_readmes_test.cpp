@@ -1,0 +1,88 @@
+// The archives' READMEs show a run of the record pair as its two terminals
+// show it, with the sample record typed in. Those blocks are copies of what
+// the programs print, so each is held against the model of the console
+// texts, which the rest of the suite holds against the programs: a changed
+// prompt or message fails here until both READMEs follow.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+#include "source_folder.h"
+
+namespace e2e {
+namespace {
+
+// Console text as a README shows it: each line indented by two spaces, with
+// its tabs expanded to the terminal's stops of eight columns, and an empty
+// line left empty.
+std::string AsShownInReadme(std::string_view text)
+{
+    constexpr std::size_t TAB_STOP = 8;
+    std::string shown;
+    std::size_t column = 0;
+    for (const char byte : text) {
+        if (byte == '\n') {
+            shown += '\n';
+            column = 0;
+            continue;
+        }
+        if (column == 0) {
+            shown += "  ";
+        }
+        if (byte == '\t') {
+            do {
+                shown += ' ';
+                ++column;
+            } while (column % TAB_STOP != 0);
+        } else {
+            shown += byte;
+            ++column;
+        }
+    }
+    return shown;
+}
+
+std::string ReadmeOf(std::string_view name)
+{
+    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / "packaging" / name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string readme = text.str();
+    std::erase(readme, '\r');
+    return readme;
+}
+
+// The closing lines up to the pause: a README's block ends there.
+const std::string SOCKET_CLOSED = CLOSING.substr(0, CLOSING.find('\n') + 1);
+
+TEST(ArchiveReadmes, ShowTheRecordPairAsItsTerminalsShowIt)
+{
+    // carddrop's terminal below its banner: each prompt with the entry that
+    // the terminal echoes as it is typed, then the send.
+    const Record typed{};
+    std::string sender = RECORD_PROMPTS_HEAD;
+    for (const models::Field& field : FIELDS) {
+        sender += std::string(field.prompt) + typed.*field.entry + "\n";
+    }
+    sender += "\nMessage sent\n" + SOCKET_CLOSED;
+    // cardcatch's, from its waiting line.
+    const std::string receiver = WAITING + Shown(typed) + SOCKET_CLOSED;
+
+    for (const char* name : {"README.linux", "README.windows"}) {
+        SCOPED_TRACE(name);
+        const std::string readme = ReadmeOf(name);
+        ASSERT_FALSE(readme.empty()) << "packaging/" << name << " could not be read";
+        EXPECT_TRUE(readme.find(AsShownInReadme(sender)) != std::string::npos)
+            << "carddrop's terminal, as the README should show it:\n" << AsShownInReadme(sender);
+        EXPECT_TRUE(readme.find(AsShownInReadme(receiver)) != std::string::npos)
+            << "cardcatch's terminal, as the README should show it:\n" << AsShownInReadme(receiver);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
