@@ -2,8 +2,8 @@
 # Builds the programs and the whole test suite and runs it: with g++ and
 # with clang++, warnings as errors; with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and with every program under valgrind's
-# memcheck, 182 of the suite's 188 tests (ctest -N of the memcheck and dev
-# test presets): that preset leaves out by name the two datagram-length
+# memcheck, every test but those its test preset leaves out by name (the
+# memcheck preset's filter in CMakePresets.json): the two datagram-length
 # sweeps, each some two hundred runs of a receiver, which at valgrind's pace
 # (about a second for each start of a program) take minutes apiece, and the
 # four manual pages, whose tests run man and none of the programs.
