@@ -4,15 +4,15 @@
 # UndefinedBehaviorSanitizer; with every program under valgrind's memcheck.
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
 # 64-bit Windows and for big-endian s390x and runs their unit tests under
-# Wine and qemu-user, and the suite against the s390x programs. Runs the
-# benchmark's quick mode (bench/run.sh quick) and holds the README's
-# sessions against a run (scripts/sessions.sh check), each on a port 8007 of
-# its own where the system gives one. Then builds
+# Wine and qemu-user, and the suite against the s390x programs. Then builds
 # the three release artifacts (scripts/package.sh), has lintian check the
 # Debian package, unpacks each and runs the suite against the programs it
 # holds: the package's with its manual pages, the Linux archive's, and the
-# Windows archive's under Wine. Ends with one table, a row per build, and a
-# verdict; its status is 0 only when every build passed.
+# Windows archive's under Wine. Last, runs the benchmark's quick mode
+# (bench/run.sh quick) and holds the README's sessions against a run
+# (scripts/sessions.sh check), each on a port 8007 of its own where the
+# system gives one. Ends with one table, a row per build or step, and a
+# verdict; its status is 0 only when every one passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -169,12 +169,6 @@ step s390x-suite s390x-suite cmake --workflow --preset s390x-suite
 
 step fuzz - scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
-# The benchmark's quick mode: every target and check of bench/run.sh, the
-# floor's datagrams among them, but none of time. Then the README's
-# sessions, held against a run of the pairs in tmux.
-step benchmark - own_port bench/run.sh quick
-step sessions - own_port scripts/sessions.sh check
-
 if step package - package_and_lint; then
   step "installed .deb" installed cmake --workflow --preset installed
   step ".tar.gz" archive cmake --workflow --preset archive
@@ -185,6 +179,12 @@ else
     add_row "$name" - - - - "not run: no artifacts"
   done
 fi
+
+# The benchmark's quick mode: every target and check of bench/run.sh, the
+# floor's datagrams among them, but none of time. Then the README's
+# sessions, held against a run of the pairs in tmux.
+step benchmark - own_port bench/run.sh quick
+step sessions - own_port scripts/sessions.sh check
 
 echo
 printf '%-17s %7s %8s %7s %7s\n' build passed skipped failed time
