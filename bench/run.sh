@@ -174,7 +174,7 @@ for name in textdrop carddrop; do
     sent "$work/$name-floor-$link" "$input" "${floor[$link]}" "$name"
     if ! cmp -s "$work/$name-$link" "$work/$name-floor-$link"; then
       first=$(cmp -l "$work/$name-$link" "$work/$name-floor-$link" 2> /dev/null | awk 'NR == 1 { print $1 }' || true)
-      misses+=("the $link floor sends another datagram than $name for $what: $(stat -c %s "$work/$name-floor-$link") bytes against $(stat -c %s "$work/$name-$link"), $([ -n "$first" ] && echo "the first difference at byte $first" || echo "the shorter one the longer one's start") (bench/floor.c builds it)")
+      misses+=("the $link floor sends another datagram than $name for $what: $(stat -c %s "$work/$name-floor-$link") bytes against $(stat -c %s "$work/$name-$link"), $([ -n "$first" ] && echo "the first difference at byte $first" || echo "the shorter the start of the longer") (bench/floor.c builds it)")
     fi
   done
 done
