@@ -4,17 +4,25 @@
 # them), with the floor and the harness that the same builds make beside
 # them, in build/bench; measures the send path of textdrop and carddrop and
 # the receive path of textcatch and cardcatch, beside the floor and nc -u
-# (and socat where it is installed):
-# instructions, system calls, memory and size, then where textdrop's
-# instructions go, then wall time with hyperfine, then the cost of each
-# further byte of a long line, then textdrop reading /dev/zero. Prints the
-# tables; ends with status 1 when a target does not hold. docs/benchmark.md
-# says what each table measures and why the targets are what they are.
+# (and socat where it is installed), once it has held the floor's datagrams
+# against the programs': instructions, system calls, memory and size, then
+# where textdrop's instructions go, then wall time with hyperfine, then the
+# cost of each further byte of a long line, then textdrop reading /dev/zero.
+# Prints the tables; ends with status 1 when a target does not hold.
+# docs/benchmark.md says what each table measures and why the targets are
+# what they are.
 #   bench/run.sh            BENCH_RUNS=N and BENCH_WARMUP=N set hyperfine's counts
+#   bench/run.sh quick      each row once, the wall time's too, and every target
+#                           and check but none of time: what scripts/check.sh runs
 # It binds and sends to UDP port 8007: run it in a network namespace of its
 # own, unshare -n sh -c 'ip link set lo up && bench/run.sh'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case ${1:-} in
+  '') quick="" ;;
+  quick) quick=yes ;;
+  *) echo "usage: bench/run.sh [quick]" >&2; exit 2 ;;
+esac
 
 # glibc's start-up walks the environment, some 500 instructions a variable,
 # in every program measured here: every run gets the same few variables, so
@@ -22,6 +30,10 @@ cd "$(dirname "$0")/.."
 if [ "${BENCH_ENVIRONMENT:-}" != fixed ]; then
   exec env -i BENCH_ENVIRONMENT=fixed PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
     BENCH_RUNS="${BENCH_RUNS:-200}" BENCH_WARMUP="${BENCH_WARMUP:-20}" bash "$0" "$@"
+fi
+# The quick mode times each command once: a figure that no verdict reads.
+if [ -n "$quick" ]; then
+  BENCH_RUNS=1 BENCH_WARMUP=0
 fi
 . scripts/packages.sh
 . scripts/message-port.sh
@@ -76,19 +88,20 @@ for executable in "${shipped[dynamic]}/textdrop" "${floor[dynamic]}"; do
   binds_now "$executable" || misses+=("$executable does not bind its symbols at start")
 done
 
-# The inputs: the entries each sender reads, the key each closing pause
-# reads, and the datagrams the receivers are sent.
+# The inputs: the entries each sender reads (carddrop's, the sample record's
+# that the tests hold against their model), the key each closing pause
+# reads, and the datagrams the receivers are sent (the record image is the
+# one carddrop sends for its entries, below).
 # record_image NAME ADDRESS: the image of a record of age 42, the name at its
 # start and the address right after the age.
 record_image() {
   printf '%s' "$1"; head -c $(( AGE_OFFSET - ${#1} )) /dev/zero
   printf '\x2a\0\0\0%s' "$2"; head -c $(( RECORD_SIZE - ADDRESS_OFFSET - ${#2} )) /dev/zero
 }
-printf 'Ann\n1 Main St\n42\nx\n' > "$work/entries"
+{ cat tests/models/sample_entries.txt; printf 'x\n'; } > "$work/entries"
 printf 'hello\nx\n' > "$work/line"
 printf 'x\n' > "$work/key"
 printf 'hello' > "$work/hello"
-record_image Ann '1 Main St' > "$work/image"
 
 # run KIND DATAGRAM INPUT COMMAND...: runs the command with INPUT as its
 # standard input, once no socket holds port 8007 any more; a receiver (KIND
@@ -139,7 +152,35 @@ within() {
   awk -v v="$2" -v t="$3" 'BEGIN { exit !(v <= t) }' || misses+=("$1: $4 $2, target at most $3")
 }
 
-# The floor itself is checked first, each mode once with its longest
+# The floor must send what the program it stands beside sends, or it
+# measures another exchange (a floor left with an old record, say): the text
+# of the sample line, the record image of the sample entries, each mode's
+# floor against each mode's program.
+# sent FILE INPUT COMMAND...: the datagram a sender sends, into FILE (left
+# empty when it sends none).
+sent() {
+  local file=$1 input=$2 status=0
+  shift 2
+  : > "$file"
+  await_message_port free "port 8007 to be free for the next run"
+  "$harness" capture "$file" "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$input, its datagram taken, ended with status $status" >> "$work/failed"
+}
+for name in textdrop carddrop; do
+  input=$([ "$name" = textdrop ] && echo "$work/line" || echo "$work/entries")
+  what=$([ "$name" = textdrop ] && echo "the sample line" || echo "the sample entries")
+  for link in static dynamic; do
+    sent "$work/$name-$link" "$input" "${shipped[$link]}/$name"
+    sent "$work/$name-floor-$link" "$input" "${floor[$link]}" "$name"
+    if ! cmp -s "$work/$name-$link" "$work/$name-floor-$link"; then
+      first=$(cmp -l "$work/$name-$link" "$work/$name-floor-$link" 2> /dev/null | awk 'NR == 1 { print $1 }' || true)
+      misses+=("the $link floor sends another datagram than $name for $what: $(stat -c %s "$work/$name-floor-$link") bytes against $(stat -c %s "$work/$name-$link"), $([ -n "$first" ] && echo "the first difference at byte $first" || echo "the shorter the start of the longer") (bench/floor.c builds it)")
+    fi
+  done
+done
+cp "$work/carddrop-static" "$work/image"
+
+# The floor itself is checked next, each mode once with its longest
 # datagram: bounded and clean under the sanitizers, which would end it with
 # a report on standard error.
 head -c "$LONGEST_TEXT" /dev/zero | tr '\0' T > "$work/longest"
@@ -246,7 +287,11 @@ part dynamic "  ours above the floor's: the C++ library and the two it needs" "$
 # the wait for the datagram: the harness, started before each run, looks at
 # the port every 10 microseconds or so and sends as soon as it is bound.
 echo
-echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run): median (σ), ms"
+if [ -n "$quick" ]; then
+  echo "Wall time (hyperfine, quick: one run of each command and no warm-up, every command of a path in one run; no verdict): ms"
+else
+  echo "Wall time (hyperfine, $BENCH_RUNS runs after $BENCH_WARMUP warm-up runs, every command of a path in one run): median (σ), ms"
+fi
 wall_format='%-20s %14s %14s %14s %14s %14s\n'
 printf "$wall_format" path static dynamic "floor static" "floor dynamic" "nc -u"
 # timing PATH PREPARE COMMAND...: one hyperfine run; each COMMAND is
@@ -265,7 +310,8 @@ timing() {
     misses+=("$path: hyperfine did not complete: $(head -c 300 "$work/hyperfine")")
     return
   fi
-  awk -F, -v path="$path" -v format="$wall_format" 'NR > 1 { cell[NR - 1] = sprintf("%.3f (%.3f)", 1000 * $4, 1000 * $3) }
+  awk -F, -v path="$path" -v format="$wall_format" -v quick="$quick" 'NR > 1 {
+      cell[NR - 1] = quick ? sprintf("%.3f", 1000 * $4) : sprintf("%.3f (%.3f)", 1000 * $4, 1000 * $3) }
     END { printf format, path, cell[1], cell[2], cell[3], cell[4], cell[5] }' "$work/wall.csv"
 }
 for name in textdrop carddrop; do
@@ -343,18 +389,21 @@ done
 
 # textdrop reading /dev/zero, against an idle run (standard input at its end
 # at once): a line that never ends is refused, status 1. Its time and its
-# memory above the idle run are shown; either run is ended after 2 seconds.
+# memory above the idle run are shown; either run is ended after 2 seconds
+# (in the quick mode after 60, so that a loaded machine's slowness is never
+# its verdict).
+limit=$([ -n "$quick" ] && echo 60 || echo 2)
 echo
 echo "textdrop </dev/zero against an idle run </dev/null"
 zero_format='%-8s %7s %9s %10s %10s %11s\n'
 printf "$zero_format" build status seconds "peak KiB" "idle KiB" "above idle"
 for link in static dynamic; do
-  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL 2 "${shipped[$link]}/textdrop" < /dev/null > /dev/null 2>&1 || true
-  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL 2 "${shipped[$link]}/textdrop" < /dev/zero > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL "$limit" "${shipped[$link]}/textdrop" < /dev/null > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL "$limit" "${shipped[$link]}/textdrop" < /dev/zero > /dev/null 2>&1 || true
   read -r _ _ idle < <(tail -1 "$work/idle")
   read -r status seconds peak < <(tail -1 "$work/zero")
   printf "$zero_format" "$link" "$status" "$seconds" "$peak" "$idle" "$(( peak - idle ))"
-  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo ' (ended after 2 s)')")
+  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo " (ended after $limit s)")")
 done
 
 if [ -s "$work/failed" ]; then
@@ -371,7 +420,8 @@ if [ ${#misses[@]} -gt 0 ]; then
   echo "than the target's room, whatever the machine: each ratio is of two figures of this run. A change of ours, or"
   echo "of the compiler or a library, added work to every run or to each byte of a line; the table of where textdrop's"
   echo "instructions go and strace show where. Take the cost back, or raise the target at the top of bench/run.sh in a"
-  echo "commit that says why. Any other miss (a run failed or wrote to standard error, a binding, /dev/zero) is a fault."
+  echo "commit that says why. Any other miss (the floor's datagram, a run failed or wrote to standard error, a binding,"
+  echo "/dev/zero) is a fault."
   exit 1
 fi
 echo "All targets hold."

@@ -13,11 +13,15 @@
 # the three release artifacts (scripts/package.sh), has lintian check the
 # Debian package, unpacks each and runs the suite against the programs it
 # holds: the package's with its manual pages, the Linux archive's, and the
-# Windows archive's under Wine. Ends with one table, a row per build, and a
-# verdict; its status is 0 only when every build passed.
+# Windows archive's under Wine. Last, runs the benchmark's quick mode
+# (bench/run.sh quick) and holds the README's sessions against a run
+# (scripts/sessions.sh check), each on a port 8007 of its own where the
+# system gives one. Ends with one table, a row per build or step, and a
+# verdict; its status is 0 only when every one passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/message-port.sh
 require_packages "${TEST_PACKAGES[@]}"
 
 # The builds below run one after another, and each runs its tests as many
@@ -35,6 +39,7 @@ rows=()
 skips=()
 failed_builds=0
 note=""
+skip_reason=""
 
 # Counts a build's tests from the JUnit file of its last run (junit.xml in
 # its build folder): those passed, those skipped with the reason their case
@@ -72,13 +77,16 @@ add_row() {
 }
 
 # Runs one step of the check and records its row. A step that runs a test
-# preset names it; its counts come from that build's JUnit file.
+# preset names it; its counts come from that build's JUnit file. A step
+# whose command could not run says why in skip_reason: its row counts it as
+# skipped, with that reason below the table.
 #   step NAME TEST_PRESET|- COMMAND...
 step() {
   local name=$1 preset=$2 start status counts passed skipped failed remark
   shift 2
   echo "== $name"
   note=""
+  skip_reason=""
   [ "$preset" = - ] || rm -f "build/$preset/junit.xml"
   start=$SECONDS
   "$@"
@@ -92,6 +100,9 @@ step() {
     total_passed=$((total_passed + ${passed:-0}))
     total_skipped=$((total_skipped + ${skipped:-0}))
     total_failed=$((total_failed + ${failed:-0}))
+  elif [ -n "$skip_reason" ]; then
+    passed=- skipped=1 failed=-
+    skips+=("$name: 1 skipped: $skip_reason")
   else
     passed=- skipped=- failed=-
   fi
@@ -102,6 +113,27 @@ step() {
   fi
   add_row "$name" "$passed" "$skipped" "$failed" "$((SECONDS - start))s" "$remark"
   return "$status"
+}
+
+# own_port COMMAND...: runs a command that binds or sends to UDP port 8007
+# in a network namespace of its own with its loopback up, where it meets no
+# other program on the port: as root, or as a plain user inside a user
+# namespace of its own. Where the system gives neither (a plain user in a
+# chroot), it runs on the host's loopback when no socket holds the port
+# there, and is skipped, saying why, when one does or nobody can tell.
+own_port() {
+  local up='ip link set lo up && exec "$0" "$@"'
+  if unshare --net true 2>/dev/null; then
+    unshare --net sh -c "$up" "$@"
+  elif unshare --user --map-root-user --net true 2>/dev/null; then
+    unshare --user --map-root-user --net sh -c "$up" "$@"
+  elif ! message_port_readable 2>/dev/null; then
+    skip_reason="no network namespace here, and /proc/net/udp cannot be read to tell whether port 8007 is free"
+  elif message_port_held; then
+    skip_reason="no network namespace here, and another program holds port 8007"
+  else
+    "$@"
+  fi
 }
 
 # Unpacks the three artifacts of dist/ where the installed, archive and
@@ -152,6 +184,12 @@ else
     add_row "$name" - - - - "not run: no artifacts"
   done
 fi
+
+# The benchmark's quick mode: every target and check of bench/run.sh, the
+# floor's datagrams among them, but none of time. Then the README's
+# sessions, held against a run of the pairs in tmux.
+step benchmark - own_port bench/run.sh quick
+step sessions - own_port scripts/sessions.sh check
 
 echo
 printf '%-17s %7s %8s %7s %7s\n' build passed skipped failed time

@@ -2,8 +2,9 @@
 # kernel's tables of UDP sockets tell it, and the wait that the scripts'
 # waits share. Sourced (by bash) by sessions.sh, demo-picture.sh and
 # bench/run.sh, which wait on the port before they talk to a receiver or
-# start the next one, and by demo.sh, which checks that it is free before it
-# starts one.
+# start the next one; by demo.sh, which checks that it is free before it
+# starts one; and by check.sh, which looks at it before it runs those of
+# them it runs on a host without network namespaces.
 #
 # /proc/net/udp (IPv4) and /proc/net/udp6 (IPv6) list one socket a row after
 # a heading row; a row's second field is the socket's local address,

@@ -25,6 +25,13 @@ TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
 # is built (dpkg-dev and file) and its floor, a C program (gcc), and
 # measures its programs beside netcat-openbsd's nc -u.
 BENCH_PACKAGES=(cmake ninja-build g++ gcc dpkg-dev file valgrind strace time hyperfine netcat-openbsd)
+# The check runs the benchmark's quick mode too, and the sessions' check,
+# each in a network namespace whose loopback ip (iproute2) brings up: the
+# packages of both that its list lacks join it.
+for package in "${BENCH_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" iproute2; do
+  [[ " ${TEST_PACKAGES[*]} " == *" $package "* ]] || TEST_PACKAGES+=("$package")
+done
+unset package
 
 # Prints those of the named packages that are not installed.
 missing_packages() {

@@ -2,11 +2,15 @@
 // test; and each receiver against a sender, of this pair, the text pair or
 // one of each, in one table.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "source_folder.h"
 
 namespace e2e {
 namespace {
@@ -35,6 +39,20 @@ TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
     EXPECT_EQ(age("-1"), "\xff\xff\xff\xff");
     EXPECT_EQ(age("256"), "\0\x01\0\0"s);
     EXPECT_EQ(age("-12"), "\xf4\xff\xff\xff");
+}
+
+// The scripts that type or feed carddrop a record (scripts/sessions.sh,
+// bench/run.sh) read its entries from a file of the source tree, which holds
+// carddrop's input for the model's sample record: a field added to the model
+// fails here until the file gives its entry too.
+TEST(SampleEntries, AreTheModelsSampleRecord)
+{
+    const char* const path = "tests/models/sample_entries.txt";
+    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
+    std::ostringstream entries;
+    entries << file.rdbuf();
+    ASSERT_TRUE(file) << path << " could not be read";
+    EXPECT_EQ(entries.str(), Input(Record{})) << path;
 }
 
 struct EntriesCase {
