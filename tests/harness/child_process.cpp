@@ -219,10 +219,10 @@ ChildProcess::ChildProcess(const Launch& launch)
         envp.push_back(variable.data());
     }
     for (char** inherited = environ; *inherited != nullptr; ++inherited) {
-        const std::string_view name(*inherited, std::strcspn(*inherited, "="));
-        if (std::none_of(variables.begin(), variables.end(), [name](const std::string& variable) {
-                return variable.starts_with(name) && variable.size() > name.size() && variable[name.size()] == '=';
-            })) {
+        // Its name and the '=' after it.
+        const std::string_view named(*inherited, std::strcspn(*inherited, "=") + 1);
+        if (std::none_of(variables.begin(), variables.end(),
+                         [named](const std::string& variable) { return variable.starts_with(named); })) {
             envp.push_back(*inherited);
         }
     }
