@@ -126,8 +126,9 @@ inline const std::string NO_INPUT_REASON = "Exiting the program because standard
 inline const std::string ENTRY_TOO_LONG_REASON =
     "Exiting the program because an entry was longer than " + std::to_string(layout::LARGEST_DATAGRAM) + " bytes\n";
 
-// What the stand-in sockets library of the failing test builds writes when
-// the program releases it.
+// What the stand-ins of the sockets library write when a program releases a
+// library that never started: the failing start-up of the test builds, and
+// on Windows the stand-in ws2_32.dll.
 inline const std::string CLEANUP_MARK = "stand-in: WSACleanup\n";
 
 // A sender's run with the test holding port 8007: its outcome and every

@@ -1,10 +1,11 @@
-// The paths on which the sockets library, the socket or the port fails, run
-// through each program's real output.
+// The paths on which the sockets library, the socket, the port or the send
+// fails, run through each program's real output.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "harness/sockets_stand_in.h"
 
 // g++ says __SANITIZE_ADDRESS__ in a build with AddressSanitizer, clang++
 // has __has_feature for it.
@@ -28,28 +29,42 @@ struct ProgramCase {
     std::string before;  // what the program prints before the sockets library starts
 };
 
-// The test builds of the programs whose sockets library does not start.
+// The programs whose sockets library does not start: their test builds,
+// linked over the failing start-up; or on Windows, whose programs take their
+// start-up from the system's ws2_32, the programs themselves, which the test
+// runs over the stand-in library.
+Command NotStarting(const std::string& program)
+{
+#ifdef TESTED_ON_WINDOWS
+    return Program(program);
+#else
+    return Program(program + "_nostart");
+#endif
+}
+
 const ProgramCase NOT_STARTING[] = {
-    {.name = "Textdrop", .program = Program("textdrop_nostart"), .input = "hello\n",
+    {.name = "Textdrop", .program = NotStarting("textdrop"), .input = "hello\n",
      .before = SENDER_BANNER + TEXT_PROMPT},
-    {.name = "Carddrop", .program = Program("carddrop_nostart"), .input = Input(Record{}),
+    {.name = "Carddrop", .program = NotStarting("carddrop"), .input = Input(Record{}),
      .before = SENDER_BANNER + RECORD_PROMPTS_HEAD + Prompts(Record{})},
-    {.name = "Textcatch", .program = Program("textcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
-    {.name = "Cardcatch", .program = Program("cardcatch_nostart"), .before = RECEIVER_BANNER + WAITING},
+    {.name = "Textcatch", .program = NotStarting("textcatch"), .before = RECEIVER_BANNER + WAITING},
+    {.name = "Cardcatch", .program = NotStarting("cardcatch"), .before = RECEIVER_BANNER + WAITING},
 };
 
 class SocketsLibraryDoesNotStart : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(SocketsLibraryDoesNotStart, SaysWhyReleasesItAndFails)
 {
-    if (GetParam().program.empty()) {
-        GTEST_SKIP() << "the failing start-up is linked in place of the POSIX layer's; "
-                        "a Windows build takes it from the system's ws2_32";
-    }
-    const Outcome outcome = harness::RunToEnd({.command = GetParam().program}, GetParam().input);
+#ifdef TESTED_ON_WINDOWS
+    const harness::FailingSocketsCall failing(GetParam().program, "WSAStartup");
+    const Launch launch = failing.launch;
+#else
+    const Launch launch{.command = GetParam().program};
+#endif
+    const Outcome outcome = harness::RunToEnd(launch, GetParam().input);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + START_FAILED + CLOSING));
-    EXPECT_EQ(outcome.errors, CLEANUP_MARK);
+    EXPECT_EQ(outcome.errors, AsConsoleWrites(CLEANUP_MARK));
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
@@ -58,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketsLibraryDoesNotStart, ::testing::Values
 
 // With standard error closed and no descriptor free beside the standard
 // streams, the socket cannot be created: the kernel would hand out
-// descriptor 2, which the sockets layer never takes as a socket.
+// descriptor 2, which the sockets layer never takes as a socket. A Windows
+// socket is no file descriptor, so no descriptor limit keeps it from being
+// created: there the stand-in library fails socket().
 const ProgramCase NO_SOCKET[] = {
     {.name = "Textdrop", .program = Program("textdrop"), .input = "hello\n",
      .before = SENDER_BANNER + TEXT_PROMPT + "socket() failed\n"},
@@ -75,21 +92,22 @@ class SocketNotCreated : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(SocketNotCreated, SaysWhyAndFails)
 {
 #ifdef TESTED_ON_WINDOWS
-    GTEST_SKIP() << "a Windows socket is no file descriptor, so no descriptor limit keeps it from being created";
-#endif
+    const harness::FailingSocketsCall failing(GetParam().program, "socket");
+    const Launch launch = failing.launch;
+#else
 #ifdef TESTED_LAUNCHER_NEEDS_DESCRIPTORS
     GTEST_SKIP() << "the tool that launches the program needs more descriptors than this test leaves it";
 #endif
 #ifdef ADDRESS_SANITIZED
     GTEST_SKIP() << "AddressSanitizer's runtime cannot start with only three descriptors";
 #endif
-    harness::ChildProcess child({.command = GetParam().program, .errorsClosed = true, .descriptorLimit = 3});
-    child.Write(GetParam().input);
-    child.CloseInput();
-    ASSERT_TRUE(child.Finish());
-    EXPECT_EQ(child.outputSoFar, AsConsoleWrites(GetParam().before + NO_SOCKET_REASON + CLOSING));
-    EXPECT_EQ(child.errorsSoFar, "");
-    EXPECT_EQ(child.exitStatus, 1);
+    const Launch launch{.command = GetParam().program, .errorsClosed = true, .descriptorLimit = 3};
+#endif
+    const Outcome outcome = harness::RunToEnd(launch, GetParam().input);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + NO_SOCKET_REASON + CLOSING));
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitStatus, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCKET),
@@ -97,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCK
 
 // In a network whose loopback interface has never been up, a send to
 // 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
-// as much as a short line.
+// as much as a short line. The Wine server creates a Windows program's
+// sockets, in the network it shares with every test of the run, so there
+// the stand-in library fails sendto() instead.
 const ProgramCase NOT_SENT[] = {
     {.name = "Textdrop", .program = Program("textdrop"), .input = "a short line\n",
      .before = SENDER_BANNER + TEXT_PROMPT},
@@ -110,14 +130,15 @@ class SendFails : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(SendFails, SaysWhyAndFails)
 {
 #ifdef TESTED_ON_WINDOWS
-    GTEST_SKIP() << "the Wine server creates a Windows program's sockets, in the network it shares with every "
-                    "test of the run, so no send of one program can be made to fail";
-#endif
+    const harness::FailingSocketsCall failing(GetParam().program, "sendto");
+    const Launch launch = failing.launch;
+#else
     if (harness::TestNetwork() != harness::Network::OwnNamespace) {
         GTEST_SKIP() << "this system gives the tests no network namespace, in which a send could be made to fail";
     }
-    const Outcome outcome =
-        harness::RunToEnd({.command = GetParam().program, .unreachableNetwork = true}, GetParam().input);
+    const Launch launch{.command = GetParam().program, .unreachableNetwork = true};
+#endif
+    const Outcome outcome = harness::RunToEnd(launch, GetParam().input);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.output, AsConsoleWrites(GetParam().before + SEND_FAILED + CLOSING));
     EXPECT_EQ(outcome.errors, "");

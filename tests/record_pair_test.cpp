@@ -105,6 +105,11 @@ EntriesCase EndsAfter(const char* name, const Record& entries, const models::Fie
 
 const Record SPACED{.name = "  Bo  ", .address = "\t 2 Elm Rd "};
 
+// Where a Ctrl-Z byte ends standard input (Windows' text mode), nothing
+// after it is read: the address is its text up to the byte, the age empty.
+// Elsewhere the byte is part of the address.
+const std::string CONTROL_Z_INSIDE_ADDRESS = Input({.address = "before\x1a" "after"});
+
 INSTANTIATE_TEST_SUITE_P(
     Entries, CarddropSends,
     ::testing::Values(
@@ -112,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sends("EveryEntryEmpty", Input(Cleared()), Cleared()),
         Sends("SpacesKept", Input(SPACED), SPACED),
         Sends("CarriageReturnsBeforeLineFeedsDropped", Input(Record{}, "\r\n"), Record{}),
+        Sends("ControlZInsideAddress", CONTROL_Z_INSIDE_ADDRESS,
+              models::EntriesOf(CONTROL_Z_INSIDE_ADDRESS, CONTROL_Z_ENDS_INPUT)),
         Sends("ZeroByteEndsTheText", Input({.name = "Bo\0b"s, .address = "2 Elm\0 Rd"s}),
               {.name = "Bo", .address = "2 Elm"}),
         Age("AgeMinusOne", "-1", -1),

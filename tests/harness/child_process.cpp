@@ -1,10 +1,12 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -155,7 +157,7 @@ const char* StepName(StartStep step)
     case DESCRIPTOR_LIMIT:
         return "setrlimit";
     case EXEC:
-        return "execv";
+        return "execve";
     case OWN_NETWORK:
         return "unshare(CLONE_NEWNET)";
     case NON_BLOCKING_INPUT:
@@ -209,6 +211,22 @@ ChildProcess::ChildProcess(const Launch& launch)
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    // The launch's variables, then each of the test process's own that they
+    // do not set.
+    std::vector<std::string> variables = launch.environment;
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+        // Its name and the '=' after it.
+        const std::string_view named(*inherited, std::strcspn(*inherited, "=") + 1);
+        if (std::none_of(variables.begin(), variables.end(),
+                         [named](const std::string& variable) { return variable.starts_with(named); })) {
+            envp.push_back(*inherited);
+        }
+    }
+    envp.push_back(nullptr);
     const rlimit limit{static_cast<rlim_t>(launch.descriptorLimit), static_cast<rlim_t>(launch.descriptorLimit)};
 
     int in[2], out[2], err[2], status[2];
@@ -224,7 +242,7 @@ ChildProcess::ChildProcess(const Launch& launch)
     pid = fork();
     if (pid == 0) {
         // From fork to exec the child makes system calls alone (fcntl,
-        // open, dup2, close, setrlimit, unshare, execv, write, _exit), on
+        // open, dup2, close, setrlimit, unshare, execve, write, _exit), on
         // what was made before fork: it allocates nothing and takes no lock.
         // Each of them but unshare, which is Linux's own, is on POSIX's list
         // of async-signal-safe functions. The end-to-end tests start no
@@ -249,7 +267,7 @@ ChildProcess::ChildProcess(const Launch& launch)
         if (launch.unreachableNetwork && unshare(CLONE_NEWNET) != 0) {
             FailStart(status[1], OWN_NETWORK);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         FailStart(status[1], EXEC);
     }
     const int forkError = errno;
@@ -272,7 +290,7 @@ ChildProcess::ChildProcess(const Launch& launch)
     if (fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK) != 0) {
         ADD_FAILURE() << "fcntl(O_NONBLOCK) on the program's input: " << std::strerror(errno);
     }
-    // The status pipe ends without a word when execv has run the program.
+    // The status pipe ends without a word when execve has run the program.
     StartFailure failure{};
     ssize_t count;
     do {

@@ -27,6 +27,9 @@ using Command = std::vector<std::string>;
 struct Launch {
     Command command;
     std::vector<std::string> arguments = {};  // after the command's own words
+    // Variables, as NAME=value, set in the program's environment over the
+    // test process's own; a launcher may still set its own over them.
+    std::vector<std::string> environment = {};
     bool inputClosed = false;   // start with no standard input at all
     bool outputClosed = false;  // start with no standard output at all
     bool errorsClosed = false;  // start with no standard error at all

@@ -24,6 +24,11 @@ std::string SharedNetworkNamespace()
     return listed::SHARED_NETWORK;
 }
 
+std::string SocketsStandIn()
+{
+    return listed::SOCKETS_STAND_IN;
+}
+
 const Command& TmuxCommand()
 {
     static const Command tmux = *listed::TMUX == '\0' ? Command{} : Command{listed::TMUX};

@@ -18,6 +18,10 @@ const Command& TestedProgram(std::string_view name);
 // for tests of Windows programs; empty for any other build.
 std::string SharedNetworkNamespace();
 
+// The stand-in of Windows' sockets library, ws2_32.dll, that a tested
+// Windows build made (tests/stand_ins/ws2_32.cpp); empty for any other build.
+std::string SocketsStandIn();
+
 // The command that runs tmux; empty where the build found none.
 const Command& TmuxCommand();
 
