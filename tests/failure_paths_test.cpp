@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCK
                          CaseName);
 
 // In a network whose loopback interface has never been up, a send to
-// 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
+// 127.0.0.1 fails for real ("network unreachable"), the record's whole image
 // as much as a short line.
 const ProgramCase NOT_SENT[] = {
     {.name = "Textdrop", .program = Program("textdrop"), .input = "a short line\n",
