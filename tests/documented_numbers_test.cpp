@@ -28,7 +28,8 @@
 // A list of the fields is two or more of the fields' words (models::FIELDS'
 // keys) joined by commas, "and" and "the", as "the name, the address and
 // the age", or the prompts "Customer name:" and so on that a manual page
-// gives in a row; a count of them is a number before "fields", "its three
+// gives in a row, or a sentence that places two fields or more in the image
+// by their bytes; a count of them is a number before "fields", "its three
 // fields".
 //
 // Figures that a run measured are no constants: a document gives them in a
@@ -380,8 +381,30 @@ std::size_t CountOf(const Token& token)
     return 0;
 }
 
+// Fails where a list of the fields, which begins on line, leaves one out.
+void CheckListed(const std::string& where, std::size_t line, const std::vector<std::string>& listed)
+{
+    std::string missing;
+    for (const models::Field& field : models::FIELDS) {
+        if (std::find(listed.begin(), listed.end(), field.key) == listed.end()) {
+            missing += (missing.empty() ? "" : ", ") + std::string(field.key);
+        }
+    }
+    if (!missing.empty()) {
+        std::string named;
+        for (const std::string& word : listed) {
+            named += (named.empty() ? "" : ", ") + word;
+        }
+        ADD_FAILURE() << where << ":" << line << ": the list of the fields " << named << " leaves out " << missing
+                      << "; the record's fields are " << FieldWords();
+    }
+}
+
 // Checks each list of the record's fields and each count of them against
-// the model; counts the lists.
+// the model; counts the lists. A list is a run of the fields' words, or a
+// sentence that places two fields or more in the image by their bytes ("the
+// name in bytes 0 to 19, the age in bytes 20 to 23, ..."), whose words may
+// lie apart.
 void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens, std::size_t& lists)
 {
     for (std::size_t at = 0; at < tokens.size(); ++at) {
@@ -406,25 +429,33 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
                 break;
             }
         }
-        if (listed.size() < 2) {
-            continue;
-        }
-        ++lists;
-        std::string missing;
-        for (const models::Field& field : models::FIELDS) {
-            if (std::find(listed.begin(), listed.end(), field.key) == listed.end()) {
-                missing += (missing.empty() ? "" : ", ") + std::string(field.key);
-            }
-        }
-        if (!missing.empty()) {
-            std::string named;
-            for (const std::string& word : listed) {
-                named += (named.empty() ? "" : ", ") + word;
-            }
-            ADD_FAILURE() << where << ":" << tokens[at].line << ": the list of the fields " << named << " leaves out "
-                          << missing << "; the record's fields are " << FieldWords();
+        if (listed.size() >= 2) {
+            ++lists;
+            CheckListed(where, tokens[at].line, listed);
         }
         at = last;
+    }
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= tokens.size(); ++end) {
+        if (end < tokens.size() && !(tokens[end].type == Token::MARK && tokens[end].text == ".")) {
+            continue;
+        }
+        std::vector<std::string> named;
+        std::size_t line = 0;
+        bool placed = false;
+        for (std::size_t at = start; at < end; ++at) {
+            if (IsFieldWord(tokens[at]) && std::find(named.begin(), named.end(), tokens[at].text) == named.end()) {
+                named.push_back(tokens[at].text);
+                line = line == 0 ? tokens[at].line : line;
+            }
+            placed = placed || ((IsWord(tokens, at, "byte") || IsWord(tokens, at, "bytes")) && at + 1 < end &&
+                                tokens[at + 1].type == Token::NUMBER);
+        }
+        if (placed && named.size() >= 2) {
+            ++lists;
+            CheckListed(where, line, named);
+        }
+        start = end + 1;
     }
 }
 
