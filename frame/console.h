@@ -1,6 +1,7 @@
 // The console conventions that all four programs follow: the print steps,
-// the banners and the waiting line, received text as it is shown, and the
-// closing lines and pause through which every run ends. The line input is
+// the banners and the waiting line, received text as it is shown, the
+// closing lines and pause through which every run but an option's answer
+// ends, and the end of that answer, which has neither. The line input is
 // in line_input.h and the terminal's form of received text in
 // terminal_text.h. The console makes no sockets call, so the programs'
 // display steps, and the tests that drive them, use it alone; its closing
@@ -9,8 +10,8 @@
 //
 // All of the programs' own text goes to standard output through the print
 // steps, which note the first write that fails: the run then still goes on
-// to its end, and CloseConsoleAndExit reports the failure on standard
-// error and ends with status 1.
+// to its end, and CloseConsoleAndExit (EndAnswerAndExit after an option's
+// answer) reports the failure on standard error and ends with status 1.
 #pragma once
 
 #include <cstddef>

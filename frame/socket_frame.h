@@ -1,23 +1,25 @@
 // The socket frame: what all four programs share. The constants of the
-// exchange, the process-wide socket and address, the steps that start the
-// sockets library, open the socket, send or receive the one datagram, and
-// the closing routine through which every run ends. The console that the
-// programs write through (console.h) and the senders' line input
-// (line_input.h) come with this header.
+// exchange, the process-wide socket and address, the answers to --help and
+// --version, the steps that start the sockets library, open the socket,
+// send or receive the one datagram, and the closing routine through which
+// every other run ends. The console that the programs write through
+// (console.h) and the senders' line input (line_input.h) come with this
+// header.
 //
 // How a step fails. Every step that a program's main calls either does its
 // work or ends the run: it writes what failed, then the reason line that
 // begins "Exiting the program because" where the failure has one, and
 // closes through CloseSocketAndExit with status 1. So a main is one
-// straight sequence with no error handling of its own. Every run ends
-// through CloseConsoleAndExit, with its closing lines and pause, most
-// through CloseSocketAndExit; a read error of the line input, which makes
-// no sockets call, calls it directly. A run that answers --help or
-// --version (AnswerOption) only writes the answer and ends, as console
-// tools do, with no closing lines. Inside the two
-// openers, the start-up steps (StartSockets, CreateSocket, BindMessagePort)
-// write their own line and return false, and the opener writes the reason
-// line. Every step runs at most once per process; nothing is retried.
+// straight sequence with no error handling of its own. Every run but an
+// option's answer ends through CloseConsoleAndExit, with its closing lines
+// and pause, most through CloseSocketAndExit; a read error of the line
+// input, which makes no sockets call, calls it directly. A run that answers
+// --help or --version (AnswerOption) only writes the answer and ends
+// through EndAnswerAndExit, as console tools do, with no closing lines.
+// Inside the two openers, the start-up steps (StartSockets, CreateSocket,
+// BindMessagePort) write their own line and return false, and the opener
+// writes the reason line. Every step runs at most once per process; nothing
+// is retried.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// The age conversion: on every entry it is the tests' model of it; where the
-// number lies in the range of a signed 32-bit integer it is atoi itself.
+// The age conversion that carddrop reads its age entry with: on every entry
+// its value and whether it was held at a limit are the tests' model of them;
+// where the number lies in the range of a signed 32-bit integer it is atoi
+// itself.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,12 +23,13 @@ void Check(bool property)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string entry(reinterpret_cast<const char*>(data), size);
-    const std::int32_t age = AgeFromEntry(entry);
+    const EntryAge age = AgeFromEntry(entry);
     const models::Number number = models::NumberOf(entry);
-    Check(age == number.value);
+    Check(age.value == number.value);
+    Check(age.held == number.held);
     if (!number.held) {
         // atoi, like the entry, ends at a zero byte.
-        Check(age == std::atoi(models::UpToZero(entry).c_str()));
+        Check(age.value == std::atoi(models::UpToZero(entry).c_str()));
     }
     return 0;
 }

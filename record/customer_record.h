@@ -1,5 +1,6 @@
-// The customer record that carddrop sends and cardcatch receives. Its 76-byte
-// memory image is the whole datagram: no header, tag, length or checksum.
+// The customer record that carddrop sends and cardcatch receives. Its memory
+// image, sizeof(CustomerRecord) bytes, is the whole datagram: no header, tag,
+// length or checksum.
 // Both programs are built from this one declaration, so they always agree.
 #pragma once
 

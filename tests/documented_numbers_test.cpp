@@ -1,10 +1,13 @@
 // Every number that a document or a usage text gives for the programs'
-// sizes, limits, port or address is one of the product's constants. The
+// sizes, limits, port or address is one of the product's constants, and
+// every list of the record's fields names each field of the model. The
 // documents are read unbuilt, from the source tree: README.md, the manual
-// page sources, the archives' READMEs and docs/; the usage texts are each
-// program's answer to --help. A number that no constant gives fails, named
-// by its file and line, so that a limit changed where it is defined fails
-// here until every document follows.
+// page sources, the archives' READMEs, the package's description and docs/;
+// the usage texts are each program's answer to --help. The changelog is not
+// read: each of its entries is true of its own release. A number that no
+// constant gives, or a list that leaves a field out, fails, named by its
+// file and line, so that a limit changed where it is defined, or a field
+// added to the record, fails here until every document follows.
 //
 // What counts as such a number (the documents write sizes with their unit,
 // so that these forms find them all):
@@ -15,14 +18,31 @@
 //     those chained to it ("bytes 20 to 23");
 //   - a port: a number after "port";
 //   - an address: any dotted quad.
-// Other numbers (times, counts of tests or packages, versions, code pages,
-// the age's limits, section numbers) are none of these, and are not read.
+// A byte count whose words say what it counts is held against that thing's
+// own limits: "a 76-byte record", "bytes of the record", or the nearest
+// such word before it in its sentence, "a datagram of at most 99 bytes"
+// (SUBJECTS); any other against every limit. Other numbers (times, counts
+// of tests or packages, versions, code pages, the age's limits, section
+// numbers) are none of these, and are not read.
+//
+// A list of the fields is two or more of the fields' words (models::FIELDS'
+// keys) joined by commas, "and" and "the", as "the name, the address and
+// the age", or the prompts "Customer name:" and so on that a manual page
+// gives in a row, or a sentence that places two fields or more in the image
+// by their bytes; a count of them is a number before "fields", "its three
+// fields".
+//
+// Figures that a run measured are no constants: a document gives them in a
+// block of its own after a line "Measured with release R on YYYY-MM-DD by
+// `command`:", and the block is not read.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -33,31 +53,70 @@
 #include "customer_record.h"
 #include "e2e.h"
 #include "exchange_constants.h"
+#include "models.h"
 #include "show_text.h"
 #include "source_folder.h"
 
 namespace e2e {
 namespace {
 
-// The byte counts the constants give: each limit, and the first length past
-// it, which documents name for what is refused or cut.
+// A number that a constant gives, and what it is.
 struct Known {
     std::uint64_t value;
     const char* what;
 };
 
+// The byte counts the constants give: each limit, and the first length past
+// it, which documents name for what is refused or cut.
+const Known RECORD_SIZE = {sizeof(CustomerRecord), "the record's size"};
+const Known PAST_RECORD = {sizeof(CustomerRecord) + 1, "one byte past the record"};
+const Known NAME_FIELD = {sizeof(CustomerRecord::name), "the name's field"};
+const Known LONGEST_NAME = {sizeof(CustomerRecord::name) - 1, "the longest name"};
+const Known ADDRESS_FIELD = {sizeof(CustomerRecord::address), "the address's field"};
+const Known LONGEST_ADDRESS = {sizeof(CustomerRecord::address) - 1, "the longest address"};
+const Known LONGEST_TEXT = {MESSAGE_BUFFER_SIZE - 1, "the longest text textcatch takes"};
+const Known PAST_TEXT = {MESSAGE_BUFFER_SIZE, "one byte past the longest text"};
+const Known LARGEST = {LARGEST_DATAGRAM, "the largest datagram"};
+const Known PAST_LARGEST = {LARGEST_DATAGRAM + 1, "one byte past the largest datagram"};
+
 const std::vector<Known> BYTE_COUNTS = {
-    {sizeof(CustomerRecord), "the record's size"},
-    {sizeof(CustomerRecord) + 1, "one byte past the record"},
-    {sizeof(CustomerRecord::name), "the name's field"},
-    {sizeof(CustomerRecord::name) - 1, "the longest name"},
-    {sizeof(CustomerRecord::address), "the address's field"},
-    {sizeof(CustomerRecord::address) - 1, "the longest address"},
-    {MESSAGE_BUFFER_SIZE - 1, "the longest text textcatch takes"},
-    {MESSAGE_BUFFER_SIZE, "one byte past the longest text"},
-    {LARGEST_DATAGRAM, "the largest datagram"},
-    {LARGEST_DATAGRAM + 1, "one byte past the largest datagram"},
+    RECORD_SIZE, PAST_RECORD, NAME_FIELD, LONGEST_NAME, ADDRESS_FIELD, LONGEST_ADDRESS,
+    LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST,
 };
+
+// What a byte count counts, by the words that say so, and the counts that
+// each may be: a record of its size; a name or an address of its longest or
+// one byte longer, its field's width, which is cut; a field of its width;
+// a text of textcatch's longest or one byte more; a datagram of what a
+// receiver takes or one byte more; a line or an entry of what the senders
+// take or one byte more.
+struct Subject {
+    std::vector<std::string_view> words;
+    const char* what;
+    std::vector<Known> counts;
+};
+
+const std::vector<Subject> SUBJECTS = {
+    {{"record", "records", "image", "images"}, "a record", {RECORD_SIZE}},
+    {{"name", "names"}, "a name", {LONGEST_NAME, NAME_FIELD}},
+    {{"address", "addresses"}, "an address", {LONGEST_ADDRESS, ADDRESS_FIELD}},
+    {{"field", "fields"}, "a field", {NAME_FIELD, ADDRESS_FIELD}},
+    {{"text", "texts"}, "a text", {LONGEST_TEXT, PAST_TEXT}},
+    {{"datagram", "datagrams"},
+     "a datagram",
+     {RECORD_SIZE, PAST_RECORD, LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST}},
+    {{"line", "lines", "entry", "entries"}, "a line", {LARGEST, PAST_LARGEST}},
+};
+
+const Subject* SubjectOf(std::string_view word)
+{
+    for (const Subject& subject : SUBJECTS) {
+        if (std::find(subject.words.begin(), subject.words.end(), word) != subject.words.end()) {
+            return &subject;
+        }
+    }
+    return nullptr;
+}
 
 // The first and the last byte of each of the record's fields.
 const std::vector<Known> BYTE_POSITIONS = {
@@ -71,27 +130,16 @@ const std::vector<Known> BYTE_POSITIONS = {
     {sizeof(CustomerRecord) - 1, "the record's last byte"},
 };
 
-// The one allowance: byte counts that are a document's own choice, not a
-// limit of the programs, by the document that gives them.
-struct Allowed {
-    const char* document;
-    std::uint64_t value;
-    const char* why;
-};
-const std::vector<Allowed> ALLOWED = {
-    {"docs/benchmark.md", 1, "the benchmark's shortest shown text"},
-    {"docs/benchmark.md", 5, "the benchmark's short line"},
-    {"docs/benchmark.md", 60000, "the benchmark's long line"},
-};
-
 enum class Kind { BYTE_COUNT, BYTE_POSITION, PORT, ADDRESS };
 
-// A number as a document gives it, with the line it stands on.
+// A number as a document gives it, with the line it stands on, and for a
+// byte count what its words say it counts, where they do.
 struct Claim {
     Kind kind;
     std::string text;
     std::uint64_t value = 0;
     std::size_t line = 0;
+    const Subject* subject = nullptr;
 };
 
 struct Token {
@@ -189,11 +237,48 @@ bool IsConnector(const Token& token)
            (token.type == Token::MARK && token.text == ",");
 }
 
-// Every size, position, port and address that the text gives.
-std::vector<Claim> ClaimsOf(std::string_view text)
+bool IsWord(const std::vector<Token>& tokens, std::size_t at, std::string_view word)
 {
-    std::vector<Claim> claims;
-    const std::vector<Token> tokens = Tokens(text, claims);
+    return at < tokens.size() && tokens[at].type == Token::WORD && tokens[at].text == word;
+}
+
+// What the byte count whose unit is the word at counts, from its first
+// number at first: the word after "-byte" ("a 76-byte record"), the word
+// after "bytes of" and an article ("bytes of the record"), or the nearest
+// word before it in its sentence that names a subject ("a datagram of at
+// most 99 bytes"); none where no such word is.
+const Subject* SubjectAround(const std::vector<Token>& tokens, std::size_t first, std::size_t unit)
+{
+    const bool compound = unit > 0 && tokens[unit - 1].type == Token::MARK && tokens[unit - 1].text == "-";
+    if (compound) {
+        return unit + 1 < tokens.size() ? SubjectOf(tokens[unit + 1].text) : nullptr;
+    }
+    if (IsWord(tokens, unit + 1, "of")) {
+        std::size_t next = unit + 2;
+        if (IsWord(tokens, next, "the") || IsWord(tokens, next, "a") || IsWord(tokens, next, "an") ||
+            IsWord(tokens, next, "its")) {
+            ++next;
+        }
+        if (next < tokens.size() && tokens[next].type == Token::WORD && SubjectOf(tokens[next].text) != nullptr) {
+            return SubjectOf(tokens[next].text);
+        }
+    }
+    for (std::size_t at = first; at-- > 0;) {
+        const Token& token = tokens[at];
+        if (token.type == Token::MARK && std::string_view(".;:|!?").find(token.text) != std::string_view::npos) {
+            return nullptr;
+        }
+        if (token.type == Token::WORD && SubjectOf(token.text) != nullptr) {
+            return SubjectOf(token.text);
+        }
+    }
+    return nullptr;
+}
+
+// Every size, position, port and address that the tokens give; the
+// addresses, which Tokens found, come in as they are.
+std::vector<Claim> ClaimsOf(const std::vector<Token>& tokens, std::vector<Claim> claims)
+{
     const auto number = [&](std::size_t at) { return at < tokens.size() && tokens[at].type == Token::NUMBER; };
     for (std::size_t at = 0; at < tokens.size(); ++at) {
         const Token& token = tokens[at];
@@ -207,10 +292,14 @@ std::vector<Claim> ClaimsOf(std::string_view text)
             }
             if (before > 0 && number(before - 1)) {
                 std::size_t first = before - 1;
-                claims.push_back({Kind::BYTE_COUNT, tokens[first].text, tokens[first].value, tokens[first].line});
+                std::vector<std::size_t> chained = {first};
                 while (first >= 2 && IsConnector(tokens[first - 1]) && number(first - 2)) {
                     first -= 2;
-                    claims.push_back({Kind::BYTE_COUNT, tokens[first].text, tokens[first].value, tokens[first].line});
+                    chained.push_back(first);
+                }
+                const Subject* subject = SubjectAround(tokens, first, at);
+                for (const std::size_t n : chained) {
+                    claims.push_back({Kind::BYTE_COUNT, tokens[n].text, tokens[n].value, tokens[n].line, subject});
                 }
             } else if (number(at + 1)) {
                 std::size_t next = at + 1;
@@ -241,22 +330,170 @@ std::string Listed(const std::vector<Known>& known)
     return list;
 }
 
-// Checks each claim of a text against the constants; where names the text
-// ("README.md", "textdrop --help"). Counts the claims of each kind.
-void CheckText(const std::string& where, std::string_view text, std::size_t (&found)[4])
+// The record's fields as the model has them, by their words.
+std::string FieldWords()
 {
-    for (const Claim& claim : ClaimsOf(text)) {
-        ++found[static_cast<int>(claim.kind)];
+    std::string words;
+    for (const models::Field& field : models::FIELDS) {
+        words += (words.empty() ? "" : ", ") + std::string(field.key);
+    }
+    return words;
+}
+
+bool IsFieldWord(const Token& token)
+{
+    return token.type == Token::WORD &&
+           std::any_of(std::begin(models::FIELDS), std::end(models::FIELDS),
+                       [&](const models::Field& field) { return token.text == field.key; });
+}
+
+// What may stand between two fields' words of one list: commas, "and",
+// "the", and the rest of the prompts as a manual page gives them in a row,
+// each a request of its own: .RB \(lq "Customer name:" \(rq,
+bool JoinsAList(const std::vector<Token>& tokens, std::size_t at)
+{
+    const Token& token = tokens[at];
+    if (token.type == Token::MARK) {
+        if (token.text == ".") {
+            return IsWord(tokens, at + 1, "rb") || IsWord(tokens, at + 1, "b");
+        }
+        return token.text == "," || token.text == ":" || token.text == "\"" || token.text == "\\" ||
+               token.text == "(";
+    }
+    return token.type == Token::WORD && (token.text == "and" || token.text == "the" || token.text == "customer" ||
+                                         token.text == "lq" || token.text == "rq" || token.text == "rb" ||
+                                         token.text == "b");
+}
+
+// The count that a word before "fields" gives, or 0.
+std::size_t CountOf(const Token& token)
+{
+    static const std::string_view WORDS[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                                             "ten"};
+    if (token.type == Token::NUMBER) {
+        return token.value;
+    }
+    for (std::size_t n = 0; n < std::size(WORDS); ++n) {
+        if (token.type == Token::WORD && token.text == WORDS[n]) {
+            return n + 1;
+        }
+    }
+    return 0;
+}
+
+// Fails where a list of the fields, which begins on line, leaves one out.
+void CheckListed(const std::string& where, std::size_t line, const std::vector<std::string>& listed)
+{
+    std::string missing;
+    for (const models::Field& field : models::FIELDS) {
+        if (std::find(listed.begin(), listed.end(), field.key) == listed.end()) {
+            missing += (missing.empty() ? "" : ", ") + std::string(field.key);
+        }
+    }
+    if (!missing.empty()) {
+        std::string named;
+        for (const std::string& word : listed) {
+            named += (named.empty() ? "" : ", ") + word;
+        }
+        ADD_FAILURE() << where << ":" << line << ": the list of the fields " << named << " leaves out " << missing
+                      << "; the record's fields are " << FieldWords();
+    }
+}
+
+// Checks each list of the record's fields and each count of them against
+// the model; counts the lists. A list is a run of the fields' words, or a
+// sentence that places two fields or more in the image by their bytes ("the
+// name in bytes 0 to 19, the age in bytes 20 to 23, ..."), whose words may
+// lie apart.
+void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens, std::size_t& lists)
+{
+    for (std::size_t at = 0; at < tokens.size(); ++at) {
+        if (IsWord(tokens, at, "fields") && at > 0 && CountOf(tokens[at - 1]) > 0) {
+            ++lists;
+            if (CountOf(tokens[at - 1]) != std::size(models::FIELDS)) {
+                ADD_FAILURE() << where << ":" << tokens[at - 1].line << ": " << tokens[at - 1].text
+                              << " fields: the record has " << std::size(models::FIELDS) << " (" << FieldWords()
+                              << ")";
+            }
+        }
+        if (!IsFieldWord(tokens[at])) {
+            continue;
+        }
+        std::vector<std::string> listed = {tokens[at].text};
+        std::size_t last = at;
+        for (std::size_t next = at + 1; next < tokens.size(); ++next) {
+            if (IsFieldWord(tokens[next])) {
+                listed.push_back(tokens[next].text);
+                last = next;
+            } else if (!JoinsAList(tokens, next)) {
+                break;
+            }
+        }
+        if (listed.size() >= 2) {
+            ++lists;
+            CheckListed(where, tokens[at].line, listed);
+        }
+        at = last;
+    }
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= tokens.size(); ++end) {
+        if (end < tokens.size() && !(tokens[end].type == Token::MARK && tokens[end].text == ".")) {
+            continue;
+        }
+        std::vector<std::string> named;
+        std::size_t line = 0;
+        bool placed = false;
+        for (std::size_t at = start; at < end; ++at) {
+            if (IsFieldWord(tokens[at]) && std::find(named.begin(), named.end(), tokens[at].text) == named.end()) {
+                named.push_back(tokens[at].text);
+                line = line == 0 ? tokens[at].line : line;
+            }
+            placed = placed || ((IsWord(tokens, at, "byte") || IsWord(tokens, at, "bytes")) && at + 1 < end &&
+                                tokens[at + 1].type == Token::NUMBER);
+        }
+        if (placed && named.size() >= 2) {
+            ++lists;
+            CheckListed(where, line, named);
+        }
+        start = end + 1;
+    }
+}
+
+// What the checks found, by kind, so that the test can tell that its forms
+// still find what the documents give.
+struct Found {
+    std::size_t claims[4] = {};
+    std::size_t counted = 0;
+    std::size_t lists = 0;
+    std::size_t measured = 0;
+};
+
+// Checks each claim of a text against the constants; where names the text
+// ("README.md", "textdrop --help").
+void CheckText(const std::string& where, std::string_view text, Found& found)
+{
+    std::vector<Claim> addresses;
+    const std::vector<Token> tokens = Tokens(text, addresses);
+    CheckFieldLists(where, tokens, found.lists);
+    for (const Claim& claim : ClaimsOf(tokens, addresses)) {
+        ++found.claims[static_cast<int>(claim.kind)];
         const std::string place = where + ":" + std::to_string(claim.line) + ": ";
         switch (claim.kind) {
-        case Kind::BYTE_COUNT:
-            if (!Among(BYTE_COUNTS, claim.value) &&
-                std::none_of(ALLOWED.begin(), ALLOWED.end(),
-                             [&](const Allowed& a) { return where == a.document && a.value == claim.value; })) {
-                ADD_FAILURE() << place << claim.text << " bytes: no constant gives it; the byte counts are "
-                              << Listed(BYTE_COUNTS);
+        case Kind::BYTE_COUNT: {
+            const std::vector<Known>& known = claim.subject != nullptr ? claim.subject->counts : BYTE_COUNTS;
+            found.counted += claim.subject != nullptr ? 1 : 0;
+            if (!Among(known, claim.value)) {
+                if (claim.subject != nullptr) {
+                    ADD_FAILURE() << place << claim.text << " bytes of " << claim.subject->what
+                                  << ": no constant gives it for " << claim.subject->what << "; it may be "
+                                  << Listed(known);
+                } else {
+                    ADD_FAILURE() << place << claim.text << " bytes: no constant gives it; the byte counts are "
+                                  << Listed(known);
+                }
             }
             break;
+        }
         case Kind::BYTE_POSITION:
             if (!Among(BYTE_POSITIONS, claim.value)) {
                 ADD_FAILURE() << place << "byte " << claim.text
@@ -277,12 +514,57 @@ void CheckText(const std::string& where, std::string_view text, std::size_t (&fo
     }
 }
 
+// The text without its blocks of measured figures: each block that follows
+// a line "Measured with release R on YYYY-MM-DD by `command`:", from its
+// opening ``` to its closing one, becomes empty lines, so that the lines
+// after it keep their numbers. A line that begins "Measured" in another form,
+// or a marker that no block follows, fails. Counts the blocks.
+std::string WithoutMeasuredBlocks(const std::string& where, const std::string& text, std::size_t& measured)
+{
+    static const std::regex MARKER(
+        R"(Measured with release [0-9]+\.[0-9]+\.[0-9]+ on [0-9]{4}-[0-9]{2}-[0-9]{2} by `[^`]+`:)");
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (!lines[at].starts_with("Measured")) {
+            continue;
+        }
+        const std::string place = where + ":" + std::to_string(at + 1) + ": ";
+        if (!std::regex_match(lines[at], MARKER)) {
+            ADD_FAILURE() << place << "a line that marks measured figures reads \"Measured with release R on "
+                          << "YYYY-MM-DD by `command`:\"";
+            continue;
+        }
+        if (at + 1 == lines.size() || !lines[at + 1].starts_with("```")) {
+            ADD_FAILURE() << place << "no block of measured figures follows the line that marks one";
+            continue;
+        }
+        ++measured;
+        std::size_t end = at + 2;
+        while (end < lines.size() && !lines[end].starts_with("```")) {
+            ++end;
+        }
+        for (std::size_t inside = at + 1; inside <= end && inside < lines.size(); ++inside) {
+            lines[inside].clear();
+        }
+        at = end;
+    }
+    std::string kept;
+    for (const std::string& line : lines) {
+        kept += line + '\n';
+    }
+    return kept;
+}
+
 // The documents, by their paths from the top of the source tree.
 std::vector<std::string> Documents()
 {
     namespace fs = std::filesystem;
     const fs::path top(SOURCE_FOLDER);
-    std::vector<std::string> documents = {"README.md"};
+    std::vector<std::string> documents = {"README.md", "packaging/description"};
     const auto add = [&](const char* folder, auto matches) {
         std::vector<std::string> found;
         for (const fs::directory_entry& entry : fs::directory_iterator(top / folder)) {
@@ -304,14 +586,14 @@ const char* const PROGRAM_NAMES[] = {"textdrop", "textcatch", "carddrop", "cardc
 
 TEST(DocumentedNumbers, AreTheProgramsConstants)
 {
-    std::size_t found[4] = {};
+    Found found;
     const std::vector<std::string> documents = Documents();
     for (const std::string& document : documents) {
         std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / document, std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
         ASSERT_TRUE(file) << document << " could not be read";
-        CheckText(document, text.str(), found);
+        CheckText(document, WithoutMeasuredBlocks(document, text.str(), found.measured), found);
     }
     for (const std::string name : PROGRAM_NAMES) {
         const Outcome help = harness::RunToEnd({.command = Program(name), .arguments = {"--help"}, .inputClosed = true}, "");
@@ -321,12 +603,17 @@ TEST(DocumentedNumbers, AreTheProgramsConstants)
         CheckText(name + " --help", text, found);
     }
     // The forms above still find what the documents give: the four manual
-    // pages and the two archives' READMEs at least, and every kind of claim.
-    EXPECT_GE(documents.size(), 1u + 4 + 2);
-    EXPECT_GT(found[static_cast<int>(Kind::BYTE_COUNT)], 0u);
-    EXPECT_GT(found[static_cast<int>(Kind::BYTE_POSITION)], 0u);
-    EXPECT_GT(found[static_cast<int>(Kind::PORT)], 0u);
-    EXPECT_GT(found[static_cast<int>(Kind::ADDRESS)], 0u);
+    // pages, the two archives' READMEs and the description at least, every
+    // kind of claim, counts that say what they count, lists of the fields
+    // and the benchmark's measured run.
+    EXPECT_GE(documents.size(), 1u + 1 + 4 + 2);
+    EXPECT_GT(found.claims[static_cast<int>(Kind::BYTE_COUNT)], 0u);
+    EXPECT_GT(found.claims[static_cast<int>(Kind::BYTE_POSITION)], 0u);
+    EXPECT_GT(found.claims[static_cast<int>(Kind::PORT)], 0u);
+    EXPECT_GT(found.claims[static_cast<int>(Kind::ADDRESS)], 0u);
+    EXPECT_GT(found.counted, 0u);
+    EXPECT_GT(found.lists, 0u);
+    EXPECT_GT(found.measured, 0u);
 }
 
 }  // namespace

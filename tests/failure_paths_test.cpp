@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, SocketNotCreated, ::testing::ValuesIn(NO_SOCK
                          CaseName);
 
 // In a network whose loopback interface has never been up, a send to
-// 127.0.0.1 fails for real ("network unreachable"), the record's 76 bytes
+// 127.0.0.1 fails for real ("network unreachable"), the record's whole image
 // as much as a short line. The Wine server creates a Windows program's
 // sockets, in the network it shares with every test of the run, so there
 // the stand-in library fails sendto() instead.

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                  .payload = CONTROL_Z_ENDS_INPUT ? "before" : "before\x1a" "after"},
         LineCase{.name = "ZeroAndHighBytesKept", .input = "nul\0inside \xc3\xa9\xff\n"s,
                  .payload = "nul\0inside \xc3\xa9\xff"s},
-        LineCase{.name = "LongerThanTextcatchTakes", .input = std::string(150, 'L') + "\n",
-                 .payload = std::string(150, 'L')}),
+        LineCase{.name = "LongerThanTextcatchTakes", .input = std::string(layout::LONGEST_TEXT + 1, 'L') + "\n",
+                 .payload = std::string(layout::LONGEST_TEXT + 1, 'L')}),
     CaseName);
 
 TEST_F(TextPair, TextdropWithNoReceiverStillSaysSent)

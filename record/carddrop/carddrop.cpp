@@ -1,6 +1,6 @@
 // carddrop: reads a customer's name, address and age into a CustomerRecord
-// and sends its 76-byte image as one datagram to the message port of this
-// computer, where cardcatch waits for it.
+// and sends its whole image, sizeof(CustomerRecord) bytes, as one datagram
+// to the message port of this computer, where cardcatch waits for it.
 #include <cstdlib>
 
 #include "customer_record.h"
@@ -25,7 +25,8 @@ constexpr const char* USAGE_DETAILS =
 
 CustomerRecord customerRecord;
 
-// The send step: the record's 76-byte image, exactly, as one datagram.
+// The send step: the record's image, sizeof customerRecord bytes exactly,
+// as one datagram.
 // Returns only when it went out.
 void SendRecord()
 {

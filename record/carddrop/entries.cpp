@@ -36,13 +36,6 @@ void CopyText(char* field, std::size_t width, const char* fieldName)
     }
 }
 
-// A number held at the nearest limit of a signed 32-bit integer when it lies
-// beyond one.
-std::int32_t AgeOfNumber(long long number)
-{
-    return static_cast<std::int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 void ReadEntries(CustomerRecord& record)
@@ -55,16 +48,19 @@ void ReadEntries(CustomerRecord& record)
     CopyText(record.address, sizeof record.address, "address");
     PrintPrompt("Customer age:\t\t");
     ReadEntry();
-    const long long typed = std::strtoll(inputLine.c_str(), nullptr, 10);
-    const std::int32_t age = AgeOfNumber(typed);
-    if (age != typed) {
-        PrintLine(std::string("(the age was held at its ") + (age > 0 ? "largest" : "smallest") + " value, " +
-                  std::to_string(age) + ")");
+    const EntryAge age = AgeFromEntry(inputLine);
+    if (age.held) {
+        PrintLine(std::string("(the age was held at its ") + (age.value > 0 ? "largest" : "smallest") + " value, " +
+                  std::to_string(age.value) + ")");
     }
-    record.age = ImageAge(age);
+    record.age = ImageAge(age.value);
 }
 
-std::int32_t AgeFromEntry(const std::string& entry)
+// strtoll reads as atoi does, and gives a number beyond its own range as
+// its nearest limit, which lies beyond the age's too.
+EntryAge AgeFromEntry(const std::string& entry)
 {
-    return AgeOfNumber(std::strtoll(entry.c_str(), nullptr, 10));
+    const long long number = std::strtoll(entry.c_str(), nullptr, 10);
+    const auto age = static_cast<std::int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+    return {age, age != number};
 }

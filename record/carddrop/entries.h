@@ -1,4 +1,4 @@
-// How carddrop turns the three typed entries into its customer record.
+// How carddrop turns the typed entries into its customer record.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,12 @@
 // of input is not reported; the entries not typed before it are empty.
 void ReadEntries(CustomerRecord& record);
 
-// The entry's number as atoi reads it (white space, a sign, decimal digits;
-// 0 when there is none), held at the nearest limit of a signed 32-bit
-// integer when it lies beyond one, where atoi would be undefined.
-std::int32_t AgeFromEntry(const std::string& entry);
+// The age that an entry gives: its number as atoi reads it (white space, a
+// sign, decimal digits; 0 when there is none), held at the nearest limit of
+// a signed 32-bit integer when it lies beyond one, where atoi would be
+// undefined; and whether it was held, which carddrop's note says.
+struct EntryAge {
+    std::int32_t value;
+    bool held;
+};
+EntryAge AgeFromEntry(const std::string& entry);
