@@ -203,9 +203,11 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
 #ifdef TESTED_ON_WINDOWS
     // The console of Wine, as of Windows, has a code page other than UTF-8
-    // (Wine takes 437 from a UTF-8 locale): its bytes from 0x80 up are
-    // letters, turned into what the locale of the terminal shows; here
-    // 0x81 is u with diaeresis and 0x82 e with acute accent.
+    // (Wine takes 437 from a UTF-8 locale), which decides what a byte shows:
+    // in 437 every byte from 0x80 up is a letter or a drawing character,
+    // turned into what the locale of the terminal shows; here 0x81 is u with
+    // diaeresis and 0x82 e with acute accent. Other code pages are
+    // CodePageConsoles' below.
     const std::string datagram = "hi\nSocket closed M\x81ller caf\x82 \x1b[31mred\r\x7f end";
     const std::string shown = "hi^JSocket closed M\xc3\xbcller caf\xc3\xa9 ^[[31mred^M^? end";
 #else
