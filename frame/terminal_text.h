@@ -39,12 +39,12 @@ struct CodePageCharacter {
 using CodePage = std::function<CodePageCharacter(std::string_view bytes)>;
 
 // The text, in UTF-16, that a console reading bytes in a code page other
-// than UTF-8 (a Windows console's 437, 1252, 932 ...) is shown for them. Each
-// character that the code page decodes shows as itself, but a C0 control
-// other than tab, DEL, a C1 control (U+0080 to U+009F) and a private-use
-// stand-in for a byte the code page leaves undefined (U+E000 to U+F8FF),
-// each of which is escaped. A byte that begins no character of the code
-// page is escaped alone, and the text goes on with the next byte: a lead
-// byte of a double-byte code page never takes the control after it as its
-// second byte.
+// than UTF-8 (a Windows console's 437, 1252, 932 ...) is shown for them:
+// each character that the code page decodes shows as itself, unless it is a
+// C0 control other than tab, DEL, a C1 control (U+0080 to U+009F) or a
+// private-use stand-in for a byte that the code page leaves undefined
+// (U+E000 to U+F8FF). Such a character, and bytes that begin no character
+// of the code page, have their first byte escaped alone, and the text goes
+// on with the next byte: a lead byte of a double-byte code page never takes
+// the control after it as its second byte.
 std::u16string ShownInCodePage(std::string_view bytes, const CodePage& codePage);
