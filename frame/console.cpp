@@ -25,9 +25,9 @@ int outputError = 0;
 bool receivedTextWritten = false;
 
 // Whether received text is shown escaped, standard output being a terminal,
-// and the character set that terminal reads.
+// and the code page that terminal reads, none where it reads UTF-8.
 bool escapeControlBytes = false;
-TerminalCharset terminalCharset = UTF8_TERMINAL;
+CodePage terminalCodePage;
 
 // Notes the reason of the first failed write; a failed stream writes
 // nothing more, so the reason is still that of the write that failed. The
@@ -94,7 +94,7 @@ void StartConsole(const char* name)
     programName = name;
     escapeControlBytes = OutputIsTerminal();
     if (escapeControlBytes) {
-        terminalCharset = TerminalCharsetOfOutput();
+        terminalCodePage = CodePageOfOutput();
     }
 }
 
@@ -148,7 +148,11 @@ void PrintText(const char* bytes, std::size_t width)
     if (!escapeControlBytes) {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
         CheckOutput();
-    } else if (!WriteToTerminal(ShownOnTerminal(text, terminalCharset)) && outputError == 0) {
+        return;
+    }
+    const bool written = terminalCodePage ? WriteToConsole(ShownInCodePage(text, terminalCodePage))
+                                          : WriteToTerminal(ShownOnTerminal(text));
+    if (!written && outputError == 0) {
         outputError = errno != 0 ? errno : EIO;
     }
 }

@@ -42,8 +42,9 @@ void PrintWaitingLine();
 // first zero byte, and never past its width. Through a pipe or into a file
 // every byte passes unchanged, but that Windows' C runtime writes each line
 // feed as CR LF, as its text mode does everywhere; on a terminal the text is
-// written as ShownOnTerminal gives it for the terminal's character set, so
-// that no sender can move the cursor, retitle or clear the terminal.
+// written as ShownOnTerminal gives it for UTF-8, or as ShownInCodePage gives
+// it for a Windows console's other code page, so that no sender can move
+// the cursor, retitle or clear the terminal.
 void PrintText(const char* bytes, std::size_t width);
 
 // The program's name, as StartConsole was given it.

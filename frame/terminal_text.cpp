@@ -4,20 +4,50 @@
 
 namespace {
 
-// The caret form of a control byte: C0 and DEL, and with the prefix M- the
-// C1 controls of 0x80 to 0x9F.
-void AppendEscaped(std::string& shown, unsigned char byte)
+// The caret form of a byte that is not shown as it is: ^ and a letter for
+// a C0 control, ^? for DEL, and M- before the form of the byte less 0x80
+// for a byte from 0x80 up. A byte of 0x20 to 0x7E is its own form, which a
+// code page that maps such a byte to what must be escaped gets.
+std::string Escaped(unsigned char byte)
 {
-    if (byte == 0x7f) {
-        shown += "^?";
-        return;
-    }
+    std::string form;
     if (byte >= 0x80) {
-        shown += "M-";
+        form += "M-";
         byte = static_cast<unsigned char>(byte - 0x80);
     }
-    shown += '^';
-    shown += static_cast<char>(byte + 0x40);
+    if (byte == 0x7f) {
+        form += "^?";
+    } else if (byte < 0x20) {
+        form += '^';
+        form += static_cast<char>(byte + 0x40);
+    } else {
+        form += static_cast<char>(byte);
+    }
+    return form;
+}
+
+// Whether a character that a code page decodes shows as itself: not a C0
+// control but tab, not DEL, not a C1 control, not a private-use stand-in
+// for an undefined byte, and a code point at all (no surrogate, nothing
+// above U+10FFFF).
+bool ShownAsItself(char32_t code)
+{
+    return code == U'\t' || (code >= 0x20 && code < 0x7f) ||
+           (code >= 0xa0 && !(code >= 0xd800 && code <= 0xdfff) && !(code >= 0xe000 && code <= 0xf8ff) &&
+            code <= 0x10ffff);
+}
+
+// Appends a code point in UTF-16: one unit, or a surrogate pair above
+// U+FFFF.
+void AppendUtf16(std::u16string& text, char32_t code)
+{
+    if (code < 0x10000) {
+        text += static_cast<char16_t>(code);
+        return;
+    }
+    code -= 0x10000;
+    text += static_cast<char16_t>(0xd800 + (code >> 10));
+    text += static_cast<char16_t>(0xdc00 + (code & 0x3ff));
 }
 
 // The length of the valid UTF-8 character of two to four bytes that starts
@@ -59,13 +89,13 @@ std::size_t Utf8CharacterLength(std::string_view text)
 
 }  // namespace
 
-std::string ShownOnTerminal(std::string_view bytes, TerminalCharset charset)
+std::string ShownOnTerminal(std::string_view bytes)
 {
     std::string shown;
     shown.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte == '\t' || (byte >= 0x20 && byte < 0x7f) || (byte >= 0x80 && charset == CODE_PAGE_TERMINAL)) {
+        if (byte == '\t' || (byte >= 0x20 && byte < 0x7f)) {
             shown += static_cast<char>(byte);
             ++at;
             continue;
@@ -83,7 +113,26 @@ std::string ShownOnTerminal(std::string_view bytes, TerminalCharset charset)
                 continue;
             }
         }
-        AppendEscaped(shown, byte);
+        shown += Escaped(byte);
+        ++at;
+    }
+    return shown;
+}
+
+std::u16string ShownInCodePage(std::string_view bytes, const CodePage& codePage)
+{
+    std::u16string shown;
+    shown.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const CodePageCharacter character = codePage(bytes.substr(at));
+        if (character.length > 0 && ShownAsItself(character.code)) {
+            AppendUtf16(shown, character.code);
+            at += character.length;
+            continue;
+        }
+        for (const char form : Escaped(static_cast<unsigned char>(bytes[at]))) {
+            shown += static_cast<char16_t>(form);
+        }
         ++at;
     }
     return shown;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "customer_record.h"
 #include "models.h"
@@ -41,6 +42,20 @@ std::string Shown(Step step)
 bool IsC0OrDel(unsigned char byte)
 {
     return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+}
+
+// A character that a terminal may act on: a C0 control other than tab, DEL,
+// or a C1 control.
+bool IsControl(char32_t code)
+{
+    return (code < 0x20 && code != '\t') || (code >= 0x7f && code <= 0x9f);
+}
+
+// Latin-1 (28591), the worst case of a console's code page: every byte is
+// the character of its value, so that each of 0x80 to 0x9F is a C1 control.
+CodePageCharacter Latin1(std::string_view bytes)
+{
+    return {1, static_cast<unsigned char>(bytes[0])};
 }
 
 // The length of the well-formed UTF-8 character that starts text at, or 0;
@@ -104,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string datagram(reinterpret_cast<const char*>(data), size);
 
-    // textcatch: a receive puts a datagram of at most 99 bytes at the start
-    // of its buffer and a zero byte after it. Whatever the rest of the
+    // textcatch: a receive puts a datagram of at most MESSAGE_BUFFER_SIZE - 1
+    // bytes at the start of its buffer and a zero byte after it. Whatever the rest of the
     // buffer holds, the text shows up to that zero byte or an earlier one.
     if (size <= MESSAGE_BUFFER_SIZE - 1) {
         char messageBuffer[MESSAGE_BUFFER_SIZE];
@@ -124,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(shown == "Message received:   " + models::UpToZero(datagram.substr(0, sizeof messageBuffer)) + "\n");
     }
 
-    // cardcatch takes a datagram of at most 76 bytes into its zeroed record.
+    // cardcatch takes a datagram of at most a record's size into its zeroed
+    // record.
     if (size <= sizeof(CustomerRecord)) {
         CustomerRecord record{};
         std::memcpy(&record, data, size);
@@ -139,12 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = Shown([&] { PrintText(field, sizeof field); });
     Check(text.size() <= sizeof field && text == models::UpToZero(std::string(field, sizeof field)));
 
-    // On a terminal, whatever the bytes: in UTF-8 no control of C0, DEL or
-    // C1 gets through; in a code page, whose bytes from 0x80 up are
-    // letters, none of C0 or DEL.
-    Check(SafeOnAUtf8Terminal(ShownOnTerminal(datagram, UTF8_TERMINAL)));
-    const std::string inCodePage = ShownOnTerminal(datagram, CODE_PAGE_TERMINAL);
-    Check(std::none_of(inCodePage.begin(), inCodePage.end(),
-                       [](char byte) { return IsC0OrDel(static_cast<unsigned char>(byte)); }));
+    // On a terminal, whatever the bytes, no control of C0, DEL or C1 gets
+    // through: in UTF-8, nor in a console's code page, Latin-1 the worst.
+    Check(SafeOnAUtf8Terminal(ShownOnTerminal(datagram)));
+    const std::u16string inCodePage = ShownInCodePage(datagram, Latin1);
+    Check(std::none_of(inCodePage.begin(), inCodePage.end(), IsControl));
     return 0;
 }

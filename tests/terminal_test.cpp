@@ -1,6 +1,8 @@
 // One whole exchange of each pair in terminals, as a person at two consoles
 // sees it: tmux runs each program in a pane of its own, the test types into
 // them and reads the screens back, with the console's echo and tab stops.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +22,7 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // A word as the shell reads it back unchanged: in single quotes, each
 // single quote in it written as '\''.
@@ -200,9 +203,11 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 {
 #ifdef TESTED_ON_WINDOWS
     // The console of Wine, as of Windows, has a code page other than UTF-8
-    // (Wine takes 437 from a UTF-8 locale): its bytes from 0x80 up are
-    // letters, turned into what the locale of the terminal shows; here
-    // 0x81 is u with diaeresis and 0x82 e with acute accent.
+    // (Wine takes 437 from a UTF-8 locale), which decides what a byte shows:
+    // in 437 every byte from 0x80 up is a letter or a drawing character,
+    // turned into what the locale of the terminal shows; here 0x81 is u with
+    // diaeresis and 0x82 e with acute accent. Other code pages are
+    // CodePageConsoles' below.
     const std::string datagram = "hi\nSocket closed M\x81ller caf\x82 \x1b[31mred\r\x7f end";
     const std::string shown = "hi^JSocket closed M\xc3\xbcller caf\xc3\xa9 ^[[31mred^M^? end";
 #else
@@ -274,6 +279,158 @@ TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
 #endif
     std::remove(file.c_str());
 }
+
+#ifdef TESTED_ON_WINDOWS
+// textcatch in a Windows console of each code page, as cmd starts it after
+// chcp, under script, which keeps the console's raw bytes: what a terminal
+// is written, before any terminal could drop or act on a byte. Wine writes
+// the console to the terminal in the locale's UTF-8, with cursor moves and
+// line ends of its own.
+class CodePageConsoles : public MessagePortTest {
+protected:
+    void SetUp() override
+    {
+        MessagePortTest::SetUp();
+        if (harness::RunToEnd({.command = {"/bin/sh", "-c", "command -v script"}}, "").exitStatus != 0) {
+            GTEST_SKIP() << "script is not installed";
+        }
+    }
+
+    // script running textcatch through cmd in a console of the code page,
+    // 250 columns wide, so that no shown text wraps; with standard output
+    // to redirect (">NUL") where given. The terminal starts raw and without
+    // echo, as the console sets it only once it reads: so a key typed before
+    // that reaches it as typed, Enter as a carriage return, and shows once.
+    static Launch InConsole(int codePage, const std::string& redirect = "")
+    {
+        Command wine = Program("textcatch");
+        std::string program = "Z:" + wine.back();
+        std::replace(program.begin(), program.end(), '/', '\\');
+        wine.back() = "cmd";
+        wine.insert(wine.end(), {"/c", "chcp", std::to_string(codePage), ">nul", "&", program});
+        if (!redirect.empty()) {
+            wine.push_back(redirect);
+        }
+        std::string line = "export LC_ALL=C.UTF-8; stty raw -echo cols 250 rows 50; exec";
+        for (const std::string& word : wine) {
+            line += " " + ShellWord(word);
+        }
+        return {.command = {"/bin/sh", "-c", "exec script -q -e -c \"$0\" /dev/null", line}};
+    }
+
+    // Whether raw console output holds a control other than Wine's own: an
+    // escape that begins no cursor sequence (ESC [, digits, ; or ?, and a
+    // letter), a C0 control other than carriage return and line feed, DEL,
+    // or a C1 control, U+0080 to U+009F in UTF-8 or a raw byte outside a
+    // character.
+    static bool HoldsForeignControl(const std::string& raw)
+    {
+        for (std::size_t at = 0; at < raw.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(raw[at]);
+            if (byte == 0x1b) {
+                const std::size_t end = raw.find_first_not_of("0123456789;?", at + 2);
+                if (raw.compare(at, 2, "\x1b[") != 0 || end == std::string::npos || !std::isalpha(static_cast<unsigned char>(raw[end]))) {
+                    return true;
+                }
+                at = end;
+            } else if ((byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f)) {
+                return true;
+            } else if (byte >= 0xc0) {
+                // A character of two to four bytes, skipped whole: C2 80 to
+                // C2 9F are the C1 controls.
+                if (byte == 0xc2 && at + 1 < raw.size() && static_cast<unsigned char>(raw[at + 1]) <= 0x9f) {
+                    return true;
+                }
+                at += byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+            }
+        }
+        return false;
+    }
+
+    // The text that raw console output shows: its cursor moves forward
+    // (ESC [ n C) as the blanks they pass, its other sequences and its
+    // carriage returns left out.
+    static std::string Rendered(const std::string& raw)
+    {
+        std::string shown;
+        for (std::size_t at = 0; at < raw.size(); ++at) {
+            if (raw.compare(at, 2, "\x1b[") == 0) {
+                const std::size_t end = raw.find_first_not_of("0123456789;?", at + 2);
+                if (end == std::string::npos) {
+                    break;
+                }
+                if (raw[end] == 'C') {
+                    shown.append(std::stoul("0" + raw.substr(at + 2, end - at - 2)), ' ');
+                }
+                at = end;
+            } else if (raw[at] != '\r') {
+                shown += raw[at];
+            }
+        }
+        return shown;
+    }
+};
+
+// The caret form of a byte from 0x80 to 0x9F.
+std::string C1Form(int byte)
+{
+    return "M-^"s + static_cast<char>(byte - 0x80 + 0x40);
+}
+
+// Every byte of 0x80 to 0x9F in each code page: a letter shows as itself,
+// a byte that the code page maps to a C1 control, or to nothing, shows
+// escaped; in 932, each a lead byte before a blank, then pairs, the second
+// byte of two of them in 0x80 to 0x9F, and a lead byte before ESC.
+TEST_F(CodePageConsoles, EveryByteFrom0x80To0x9FShowsAsALetterOrEscaped)
+{
+    std::string upper, lonely, escapedUpper, escapedLonely;
+    for (int byte = 0x80; byte <= 0x9f; ++byte) {
+        upper += static_cast<char>(byte);
+        lonely += static_cast<char>(byte) + " "s;
+        escapedUpper += C1Form(byte);
+        escapedLonely += C1Form(byte) + " ";
+    }
+    const struct {
+        int codePage;
+        std::string datagram, shown;
+    } cases[] = {
+        {437, upper, "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"},
+        {1250, upper, "€M-^A‚M-^C„…†‡M-^H‰Š‹ŚŤŽŹM-^P‘’“”•–—M-^X™š›śťžź"},
+        {1252, upper + " caf\xe9", "€M-^A‚ƒ„…†‡ˆ‰Š‹ŒM-^MŽM-^OM-^P‘’“”•–—˜™š›œM-^]žŸ café"},
+        {28591, upper + " caf\xe9", escapedUpper + " café"},
+        {932, lonely + "\x82\xa0\x81\x80\x82\x9f \x81\x1b[2J", escapedLonely + "あ÷ぁ M-^A^[[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("code page " + std::to_string(c.codePage));
+        harness::ChildProcess console(InConsole(c.codePage));
+        ASSERT_TRUE(harness::WaitForMessagePort());
+        harness::SendToMessagePort(c.datagram);
+        ASSERT_TRUE(console.ReadOutputUntil("(press a key to continue)"));
+        console.Write("x\r");
+    console.CloseInput();
+        ASSERT_TRUE(console.Finish()) << ::testing::PrintToString(console.outputSoFar);
+        EXPECT_FALSE(HoldsForeignControl(console.outputSoFar)) << ::testing::PrintToString(console.outputSoFar);
+        EXPECT_EQ(Rendered(console.outputSoFar),
+                  RECEIVER_BANNER + WAITING + "Message received:   " + c.shown + "\n" + CLOSING + "x\n");
+        EXPECT_EQ(console.exitStatus, 0);
+    }
+}
+
+// Into the NUL device, which Windows' C runtime takes for a terminal too,
+// the text is written and the run ends with 0; the console shows only the
+// key typed at the closing pause.
+TEST_F(CodePageConsoles, OutputToTheNulDeviceEndsWithZero)
+{
+    harness::ChildProcess console(InConsole(1252, ">NUL"));
+    ASSERT_TRUE(harness::WaitForMessagePort());
+    harness::SendToMessagePort("A\x9b" "31mRED \x81 caf\xe9");
+    console.Write("x\r");
+    console.CloseInput();
+    ASSERT_TRUE(console.Finish()) << ::testing::PrintToString(console.outputSoFar);
+    EXPECT_EQ(Rendered(console.outputSoFar), "x\n");
+    EXPECT_EQ(console.exitStatus, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace e2e

@@ -10,12 +10,13 @@ namespace {
 
 // The usage that --help writes, around the port and address it uses.
 constexpr const char* USAGE_SUMMARY =
-    "Waits for one customer record from carddrop, or any sender, and shows its\n"
-    "name, address and age.";
+    "Waits for one customer record from carddrop, or any sender on this\n"
+    "computer, and shows its name, address and age.";
 constexpr const char* USAGE_DETAILS =
     "It shows a banner and a waiting line, then the three fields of the first\n"
-    "datagram to arrive; on a terminal their control bytes show as ^X. Then it\n"
-    "waits for a key: a line that holds a character other than white space.\n"
+    "datagram to arrive; on a terminal tab passes, but any other control in them\n"
+    "shows as ^X, DEL as ^? and a C1 control as M-^X. Then it waits for a key: a\n"
+    "line that holds a character other than white space.\n"
     "Exit status: 0 when a record was received and shown; 1 when the sockets\n"
     "library did not start, the socket could not be created, the port could not\n"
     "be bound, the receive failed (a datagram longer than a record included),\n"
@@ -25,8 +26,8 @@ constexpr const char* USAGE_DETAILS =
 // not reach stay zero.
 CustomerRecord customerRecord;
 
-// The receive step: returns only when a datagram of at most 76 bytes has
-// arrived at the start of the record.
+// The receive step: returns only when a datagram of at most a record's size
+// (sizeof customerRecord) has arrived at the start of the record.
 void ReceiveRecord()
 {
     ReceiveDatagram(reinterpret_cast<char*>(&customerRecord), sizeof customerRecord);

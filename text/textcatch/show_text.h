@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-// textcatch's buffer: a datagram of at most 99 bytes and the zero byte that
-// ends it.
+// textcatch's buffer: room for a datagram one byte shorter than the buffer
+// and the zero byte that ends it.
 inline constexpr std::size_t MESSAGE_BUFFER_SIZE = 100;
 
 // "Message received:   ", the text up to its first zero byte and never past

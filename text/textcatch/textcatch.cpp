@@ -8,11 +8,13 @@ namespace {
 
 // The usage that --help writes, around the port and address it uses.
 constexpr const char* USAGE_SUMMARY =
-    "Waits for one datagram from textdrop, or any sender, and shows it as text.";
+    "Waits for one datagram from textdrop, or any sender on this computer, and\n"
+    "shows it as text.";
 constexpr const char* USAGE_DETAILS =
     "It shows a banner and a waiting line, then the text of the first datagram\n"
-    "to arrive; on a terminal its control bytes show as ^X. Then it waits for\n"
-    "a key: a line that holds a character other than white space.\n"
+    "to arrive; on a terminal tab passes, but any other control shows as ^X,\n"
+    "DEL as ^? and a C1 control as M-^X. Then it waits for a key: a line that\n"
+    "holds a character other than white space.\n"
     "Exit status: 0 when a text was received and shown; 1 when the sockets\n"
     "library did not start, the socket could not be created, the port could not\n"
     "be bound, the receive failed (a datagram too long for the buffer included),\n"
@@ -21,8 +23,9 @@ constexpr const char* USAGE_DETAILS =
 // All zero at start and received into once.
 char messageBuffer[MESSAGE_BUFFER_SIZE];
 
-// The receive step: returns only when a datagram of at most 99 bytes has
-// arrived at the start of messageBuffer, with a zero byte right after it.
+// The receive step: returns only when a datagram of at most
+// MESSAGE_BUFFER_SIZE - 1 bytes has arrived at the start of messageBuffer,
+// with a zero byte right after it.
 void ReceiveText()
 {
     const int length = ReceiveDatagram(messageBuffer, MESSAGE_BUFFER_SIZE - 1);
