@@ -430,7 +430,8 @@ Outcome RunToEnd(const Launch& launch, const std::string& input)
 bool Asleep(pid_t thread)
 {
     // The thread's own stat, by way of task/, which names one thread of any
-    // process.
+    // process; an emulator such as qemu-user fakes the process's own
+    // /proc/self/stat, and leaves the files of its tasks as the kernel's.
     const std::string id = std::to_string(thread);
     std::ifstream file("/proc/" + id + "/task/" + id + "/stat");
     std::string stat;
