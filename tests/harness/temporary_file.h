@@ -1,6 +1,6 @@
-// A file of a test's in the tests' temporary folder, made by the test or by
-// a program it started, and removed on every way out of the scope holding
-// it, an ASSERT's early return and a failed test included.
+// A file in the tests' temporary folder that a test makes, or that a program
+// it started writes: removed on every way out of the scope holding it, an
+// ASSERT's early return and a failed test included.
 #pragma once
 
 #include <cstdio>
