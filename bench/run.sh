@@ -389,21 +389,21 @@ done
 
 # textdrop reading /dev/zero, against an idle run (standard input at its end
 # at once): a line that never ends is refused, status 1. Its time and its
-# memory above the idle run are shown; either run is ended after 2 seconds
-# (in the quick mode after 60, so that a loaded machine's slowness is never
-# its verdict).
-limit=$([ -n "$quick" ] && echo 60 || echo 2)
+# memory above the idle run are shown, with no target: the verdict is the
+# status. Either run is killed as hung after hang_limit seconds, which a run
+# that ends comes nowhere near on the busiest machine.
+hang_limit=60
 echo
 echo "textdrop </dev/zero against an idle run </dev/null"
 zero_format='%-8s %7s %9s %10s %10s %11s\n'
 printf "$zero_format" build status seconds "peak KiB" "idle KiB" "above idle"
 for link in static dynamic; do
-  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL "$limit" "${shipped[$link]}/textdrop" < /dev/null > /dev/null 2>&1 || true
-  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL "$limit" "${shipped[$link]}/textdrop" < /dev/zero > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/idle" timeout --foreground -s KILL "$hang_limit" "${shipped[$link]}/textdrop" < /dev/null > /dev/null 2>&1 || true
+  /usr/bin/time -f '%x %e %M' -o "$work/zero" timeout --foreground -s KILL "$hang_limit" "${shipped[$link]}/textdrop" < /dev/zero > /dev/null 2>&1 || true
   read -r _ _ idle < <(tail -1 "$work/idle")
   read -r status seconds peak < <(tail -1 "$work/zero")
   printf "$zero_format" "$link" "$status" "$seconds" "$peak" "$idle" "$(( peak - idle ))"
-  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo " (ended after $limit s)")")
+  [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo " (killed as hung after $hang_limit s)")")
 done
 
 if [ -s "$work/failed" ]; then

@@ -3,10 +3,9 @@
 // that never ends. A failure is reported as one, on standard error, and no
 // datagram is lost or made up.
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,46 +141,38 @@ TEST_F(NonBlockingInput, IsWaitedForByTheLineAndThePause)
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
 }
 
-// The processor time a running process has used so far, from the system's
-// view of it, which no emulator of the process fakes.
-std::chrono::milliseconds ProcessorTime(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's name in parentheses, which may hold
-    // blanks: state, then ten more, then the user and system times in ticks.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int i = 0; i < 11; ++i) {
-        fields >> field;
-    }
-    long long user = 0, system = 0;
-    fields >> user >> system;
-    return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
-}
-
 // A line that arrives in two writes without blocking, a pause between them
 // and the second without a line feed, then the end of input: the wait
 // between them sleeps instead of spinning, the read goes on where it was,
-// and the line is sent whole.
+// and the line is sent whole. Once the sender has taken "hel" it is seen
+// asleep, and then at every look over the pause. A sender that spins,
+// whether it reads again and again, polls without a wait or yields the
+// processor, is never asleep, however little of the processor a busy
+// machine gives it.
 TEST_F(NonBlockingInput, InPiecesIsWaitedForAsleepAndSentWhole)
 {
+    using Clock = std::chrono::steady_clock;
     sender->Write("hel");
-    const auto before = ProcessorTime(sender->pid);
-    constexpr auto pause = 500ms;
-    EXPECT_TRUE(sender->StillRunningAfter(pause));
-    const auto waiting = ProcessorTime(sender->pid) - before;
+    // Once written, "hel" has woken a sender that was asleep at the
+    // prompt's read, so the first sleep seen from here on is the wait after
+    // it; a launcher such as valgrind may take a while to get there.
+    const auto deadline = Clock::now() + harness::PATIENCE;
+    while (!harness::Asleep(sender->pid) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    int looks = 0, awake = 0;
+    for (const auto end = Clock::now() + 500ms; Clock::now() < end; ++looks) {
+        awake += harness::Asleep(sender->pid) ? 0 : 1;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(awake, 0) << "the wait for input was awake at " << awake << " of " << looks
+                        << " looks over the pause instead of sleeping";
     sender->Write("lo");
     sender->CloseInput();
     ASSERT_TRUE(sender->Finish()) << "the read did not go on after the wait";
     EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
     EXPECT_EQ(sender->exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
-    // A program that spins uses the processor for nearly all of the pause;
-    // one that sleeps, for what it takes to read "hel" and start waiting,
-    // which a launcher such as valgrind makes some tens of milliseconds.
-    EXPECT_LT(waiting, pause / 2) << "the wait for input used the processor instead of sleeping";
 }
 
 TEST_F(BrokenStreams, NonBlockingInputIsWaitedForAtAReceiversClosingPause)
@@ -219,8 +210,13 @@ TEST_F(BrokenStreams, ReadErrorAtTheClosingPauseEndsIt)
 
 // A line that never ends is read only as far as one datagram can carry and
 // one byte more: textdrop's send is then refused, carddrop's entry ends the
-// run, at once and with nothing sent.
-TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
+// run, with nothing sent. What the program read from /dev/zero is what it
+// read in all beyond a run whose input ends at once, which reads the same
+// files, a launcher's own among them: the line to one byte past the largest
+// datagram, and what the stream read ahead, less than a datagram more.
+// The other reads of the two runs differ by some hundred bytes at most (a
+// sanitizer's or valgrind's of /proc/self/maps), far less than the line.
+TEST_F(BrokenStreams, EndlessLineIsReadToItsLimitAndRefused)
 {
     const struct {
         Command program;
@@ -230,22 +226,27 @@ TEST_F(BrokenStreams, EndlessLineIsRefusedAtOnce)
         {.program = Program("carddrop"),
          .output = SENDER_BANNER + RECORD_PROMPTS_HEAD + FIRST_PROMPT + ENTRY_TOO_LONG_REASON + CLOSING},
     };
+    constexpr auto largest = static_cast<long long>(layout::LARGEST_DATAGRAM);
     const harness::Descriptor messagePortSocket = harness::HoldMessagePort();
     ASSERT_TRUE(messagePortSocket.valid());
     for (const auto& sender : senders) {
         SCOPED_TRACE(sender.program.back());
-        const Launch launch{.command = sender.program, .inputPath = "/dev/zero", .inputFlags = O_RDONLY};
-        const auto started = std::chrono::steady_clock::now();
-        const Outcome outcome = harness::RunToEnd(launch, "");
-        [[maybe_unused]] const auto took = std::chrono::steady_clock::now() - started;
-        ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.output, AsConsoleWrites(sender.output));
-        EXPECT_EQ(outcome.exitStatus, 1);
-#ifndef TESTED_PROGRAMS_RUN_SLOWLY
-        EXPECT_LT(took, 1s) << "the program's own run, from its start to its end";
-#endif
+        const Outcome ended =
+            harness::RunToEnd({.command = sender.program, .inputPath = "/dev/null", .inputFlags = O_RDONLY}, "");
+        ASSERT_TRUE(ended.finished);
+        EXPECT_NE(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt)
+            << "the run whose input ends at once sends its empty entries";
+        const Outcome endless =
+            harness::RunToEnd({.command = sender.program, .inputPath = "/dev/zero", .inputFlags = O_RDONLY}, "");
+        ASSERT_TRUE(endless.finished);
+        EXPECT_EQ(endless.output, AsConsoleWrites(sender.output));
+        EXPECT_EQ(endless.exitStatus, 1);
+        EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
+        ASSERT_GE(ended.bytesRead, 0) << "the system counts no bytes read";
+        const long long fromInput = endless.bytesRead - ended.bytesRead;
+        EXPECT_GT(fromInput, largest / 2) << "the count misses the line";
+        EXPECT_LT(fromInput, 2 * largest) << "the line was read on past its limit";
     }
-    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The console conventions as a script or a person meets them: output shown
 // before every wait, the closing pause, and a wait that signals do not end.
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "harness/temporary_file.h"
 
 namespace e2e {
 namespace {
@@ -95,12 +95,11 @@ TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
 #ifdef TESTED_ON_WINDOWS
     GTEST_SKIP() << "Windows' C runtime gives back nothing a program read ahead";
 #endif
-    const std::string file = ::testing::TempDir() + "dropcatch-lines-" + std::to_string(getpid());
-    std::ofstream(file, std::ios::binary) << "first\nxsecond\ny\n";
+    const harness::TemporaryFile file("dropcatch-lines-" + std::to_string(getpid()));
+    std::ofstream(file.path(), std::ios::binary) << "first\nxsecond\ny\n";
     Command twice = {"/bin/sh", "-c", "\"$@\"; \"$@\"", "sh"};
     twice.insert(twice.end(), Program("textdrop").begin(), Program("textdrop").end());
-    const SenderRun run = RunSender({.command = twice, .inputPath = file.c_str(), .inputFlags = O_RDONLY}, "");
-    std::remove(file.c_str());
+    const SenderRun run = RunSender({.command = twice, .inputPath = file.path().c_str(), .inputFlags = O_RDONLY}, "");
     ASSERT_TRUE(run.outcome.finished);
     const std::string oneRun = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
     EXPECT_EQ(run.outcome.output, AsConsoleWrites(oneRun + oneRun));

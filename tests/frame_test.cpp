@@ -8,8 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "harness/child_process.h"
+#endif
 #include "socket_frame.h"
 
 namespace {
@@ -59,17 +60,6 @@ TEST(SendDatagramDeathTest, RefusesAPayloadLongerThanSendtoCanTake)
 std::atomic<int> signalsCaught = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Whether a thread of this process is asleep in a way that a signal ends:
-// state S in its stat, which follows the command name in parentheses.
-bool Asleep(pid_t thread)
-{
-    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string stat;
-    std::getline(file, stat);
-    const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd != std::string::npos && stat.compare(nameEnd, 3, ") S") == 0;
-}
-
 // Standard input opened without blocking, with nothing to read yet, is
 // waited for. A signal whose handler was installed without SA_RESTART, as a
 // shell's job control may leave one, ends that wait's poll with EINTR, and
@@ -98,7 +88,7 @@ TEST(LineInputDeathTest, WaitForInputGoesOnThroughAHandledSignal)
             std::thread signalling([reading, readingThread, writeEnd = ends[1]] {
                 using namespace std::chrono_literals;
                 const auto deadline = std::chrono::steady_clock::now() + 10s;
-                while (!Asleep(readingThread) && std::chrono::steady_clock::now() < deadline) {
+                while (!harness::Asleep(readingThread) && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(1ms);
                 }
                 for (int i = 0; i < 100; ++i) {

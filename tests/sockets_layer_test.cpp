@@ -82,10 +82,10 @@ std::string FileText(const std::string& path)
 }
 
 // Whether a thread of this process waits inside a system call on the
-// descriptor: asleep in a way that a signal ends (state S in its stat) and
+// descriptor: asleep in a way that a signal ends (harness::Asleep) and
 // blocked in a call whose first argument is that descriptor (its syscall
 // file), which tells the receive from a sleep on a lock. seen gets what the
-// two files said.
+// two said.
 //
 // These are the kernel's own view of the thread, and so they hold under
 // qemu-user too: there each emulated thread is a host thread that makes the
@@ -93,14 +93,10 @@ std::string FileText(const std::string& path)
 // own /proc/self/stat is faked by the emulator, not the files of its tasks.
 bool WaitsInACallOn(pid_t thread, SOCKET descriptor, std::string& seen)
 {
-    const std::string task = "/proc/self/task/" + std::to_string(thread) + "/";
-    const std::string stat = FileText(task + "stat");
-    const std::string call = FileText(task + "syscall");
-    seen = "stat \"" + stat + "\", syscall \"" + call + "\"";
-    // The state follows the command name, which stands in parentheses and
-    // may itself hold a parenthesis.
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") S") != 0) {
+    const bool asleep = harness::Asleep(thread);
+    const std::string call = FileText("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    seen = std::string(asleep ? "asleep" : "not asleep") + ", syscall \"" + call + "\"";
+    if (!asleep) {
         return false;
     }
     // "number 0xfirst 0xsecond ...", or "running".

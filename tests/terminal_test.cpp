@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "harness/temporary_file.h"
 
 namespace e2e {
 namespace {
@@ -38,14 +40,17 @@ std::string ShellWord(const std::string& word)
 class Terminals : public MessagePortTest {
 protected:
     const std::string server = "dropcatch-test-" + std::to_string(getpid());
-    // The tmux server's socket, which the test removes once the server has
-    // ended: tmux leaves the file behind.
-    const std::string serverSocket = ::testing::TempDir() + server + ".tmux";
+    // The tmux server's socket, removed once the server has ended: tmux
+    // leaves the file behind.
+    const harness::TemporaryFile serverSocket{server + ".tmux"};
+    // Where the shell of each session writes the exit status of its
+    // program, by session; removed, as the socket is, after TearDown.
+    std::map<std::string, harness::TemporaryFile> statusFiles;
 
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
         // -u: the terminals take UTF-8 whatever the locale of the test run.
-        arguments.insert(arguments.begin(), {"-u", "-S", serverSocket, "-f", "/dev/null"});
+        arguments.insert(arguments.begin(), {"-u", "-S", serverSocket.path(), "-f", "/dev/null"});
         return harness::RunToEnd({.command = harness::TmuxCommand(), .arguments = arguments}, "");
     }
 
@@ -61,14 +66,14 @@ protected:
     {
         if (!harness::TmuxCommand().empty()) {
             Tmux({"kill-server"});
-            std::remove(serverSocket.c_str());
         }
-        std::remove(StatusFile("receiver").c_str());
-        std::remove(StatusFile("sender").c_str());
     }
 
     // Where the shell of a session writes the exit status of its program.
-    std::string StatusFile(const std::string& session) { return ::testing::TempDir() + server + "-" + session; }
+    const std::string& StatusFile(const std::string& session)
+    {
+        return statusFiles.try_emplace(session, server + "-" + session).first->second.path();
+    }
 
     // The shell command of a session that runs the program and records its
     // exit status when it ends. tmux hands a session's command to the shell,
@@ -249,7 +254,6 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         ASSERT_TRUE(ScreenEndsWith(session, CLOSING_SCREEN));
         EXPECT_EQ(Screen(session), RECEIVER_BANNER + receiver.screen + CLOSING_SCREEN);
         EXPECT_EQ(PressKeyAndWait(session), "0");
-        std::remove(StatusFile(session).c_str());
     }
 }
 
@@ -257,8 +261,8 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
 // file, with standard input still the terminal, every byte passes as it came.
 TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
 {
-    const std::string file = ::testing::TempDir() + server + "-output";
-    StartOne("receiver", Program("textcatch"), file);
+    const harness::TemporaryFile file(server + "-output");
+    StartOne("receiver", Program("textcatch"), file.path());
     ASSERT_TRUE(harness::WaitForMessagePort());
     const std::string datagram = "hi\nSocket closed\r\x1b[2J\x7f\x9b end";
     harness::SendToMessagePort(datagram);
@@ -268,7 +272,7 @@ TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
     std::string written;
     while (written != expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
-        std::ifstream output(file, std::ios::binary);
+        std::ifstream output(file.path(), std::ios::binary);
         written.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
     }
     EXPECT_EQ(written, expected);
@@ -277,7 +281,6 @@ TEST_F(Terminals, ReceivedTextIntoAFileFromATerminalSessionIsUnchanged)
     // no key typed there: its closing pause ends with the session.
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
 #endif
-    std::remove(file.c_str());
 }
 
 #ifdef TESTED_ON_WINDOWS

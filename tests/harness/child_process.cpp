@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 
 #include <fcntl.h>
@@ -121,28 +122,51 @@ int StatusOf(int waitStatus)
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
-// Reaps the child if it has ended; with wait set, waits for it to end.
-// True once its status is known.
+// The bytes that an ended process, not yet reaped, has read in all: the
+// first line of /proc/PID/io, rchar, which goes with the process once it is
+// reaped. -1 where the system keeps no such count.
+long long BytesRead(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long count = -1;
+    return io >> name >> count && name == "rchar:" ? count : -1;
+}
+
+// Reaps the child if it has ended, once the bytes it read are taken; with
+// wait set, waits for it to end. True once its status is known.
 bool Reap(ChildProcess& child, bool wait)
 {
     if (child.exitStatus >= 0) {
         return true;
     }
+    siginfo_t ended{};
+    int waited;
+    do {
+        waited = waitid(P_PID, static_cast<id_t>(child.pid), &ended, WEXITED | WNOWAIT | (wait ? 0 : WNOHANG));
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        ADD_FAILURE() << "waitid(" << child.pid << "): " << std::strerror(errno);
+        child.exitStatus = 127;
+        return true;
+    }
+    // With WNOHANG, a child still running leaves si_pid 0.
+    if (ended.si_pid != child.pid) {
+        return false;
+    }
+    child.bytesRead = BytesRead(child.pid);
     int waitStatus;
     pid_t reaped;
     do {
-        reaped = waitpid(child.pid, &waitStatus, wait ? 0 : WNOHANG);
+        reaped = waitpid(child.pid, &waitStatus, 0);
     } while (reaped < 0 && errno == EINTR);
-    if (reaped < 0) {
+    if (reaped != child.pid) {
         ADD_FAILURE() << "waitpid(" << child.pid << "): " << std::strerror(errno);
         child.exitStatus = 127;
         return true;
     }
-    if (reaped == child.pid) {
-        child.exitStatus = StatusOf(waitStatus);
-        return true;
-    }
-    return false;
+    child.exitStatus = StatusOf(waitStatus);
+    return true;
 }
 
 // The steps in the child before its program runs, each of which can fail.
@@ -409,6 +433,7 @@ Outcome OutcomeOf(ChildProcess& child)
     outcome.output = child.outputSoFar;
     outcome.errors = child.errorsSoFar;
     outcome.exitStatus = child.exitStatus;
+    outcome.bytesRead = child.bytesRead;
     return outcome;
 }
 
@@ -418,6 +443,19 @@ Outcome RunToEnd(const Launch& launch, const std::string& input)
     child.Write(input);
     child.CloseInput();
     return OutcomeOf(child);
+}
+
+bool Asleep(pid_t thread)
+{
+    // The thread's own stat, by way of task/, which names one thread of any
+    // process; an emulator such as qemu-user fakes the process's own
+    // /proc/self/stat, and leaves the files of its tasks as the kernel's.
+    const std::string id = std::to_string(thread);
+    std::ifstream file("/proc/" + id + "/task/" + id + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd != std::string::npos && stat.compare(nameEnd, 3, ") S") == 0;
 }
 
 }  // namespace harness

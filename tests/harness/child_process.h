@@ -62,6 +62,10 @@ struct ChildProcess {
     std::string outputSoFar;
     std::string errorsSoFar;
     int exitStatus = -1;  // once ended: its status, or 128 + the signal that ended it
+    // Once ended: the bytes it read, from every file and a launcher's own
+    // reads among them (rchar of /proc/PID/io, taken before it was reaped),
+    // or -1 where the system does not count them.
+    long long bytesRead = -1;
 
     explicit ChildProcess(const Launch& launch);
     ChildProcess(const ChildProcess&) = delete;
@@ -98,6 +102,7 @@ struct Outcome {
     std::string errors;
     int exitStatus = -1;
     bool finished = false;
+    long long bytesRead = -1;  // as ChildProcess counts them
 };
 
 // Waits for a started program to end, as ChildProcess::Finish does.
@@ -105,5 +110,13 @@ Outcome OutcomeOf(ChildProcess& child);
 
 // Starts the program, writes input to it, closes its input and waits.
 Outcome RunToEnd(const Launch& launch, const std::string& input);
+
+// Whether a thread, of this process or another, is asleep in a way that a
+// signal ends: state S in its stat, which follows the command name in
+// parentheses. A process's first thread has the process's id. A thread that
+// waits for input in the system is asleep; one that spins, reading again and
+// again, polling without a wait or yielding the processor, is running or
+// waiting for a processor (R), however busy the machine is.
+bool Asleep(pid_t thread);
 
 }  // namespace harness
