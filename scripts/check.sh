@@ -200,8 +200,8 @@ done
 # The sum over every build, in the form test reports end with.
 echo "tests: $total_passed passed, $total_failed failed, $total_skipped skipped"
 if [ "$failed_builds" -eq 0 ]; then
-  echo "PASSED: all ${#rows[@]} builds"
+  echo "PASSED: all ${#rows[@]} builds and steps"
   exit 0
 fi
-echo "FAILED: $failed_builds of ${#rows[@]} builds"
+echo "FAILED: $failed_builds of ${#rows[@]} builds and steps"
 exit 1
