@@ -148,8 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(shown == models::ShownFor(datagram));
     }
 
-    // A field without a zero byte shows whole and not one byte further.
-    char field[20];
+    // A field without a zero byte, the name's, shows whole and not one byte
+    // further.
+    char field[sizeof CustomerRecord::name];
     std::memset(field, 'f', sizeof field);
     std::memcpy(field, data, std::min(size, sizeof field));
     const std::string text = Shown([&] { PrintText(field, sizeof field); });

@@ -55,6 +55,42 @@ TEST(SampleEntries, AreTheModelsSampleRecord)
     EXPECT_EQ(entries.str(), Input(Record{})) << path;
 }
 
+// The fuzz targets start from seed inputs of the source tree (fuzz/corpus/),
+// each named for the record it holds: the sample record's entries or image,
+// every text the longest its field keeps or one byte longer, every field
+// full. A field moved, widened or added fails here until each seed is
+// written again for it, so that none is left seeding another layout.
+TEST(FuzzSeeds, HoldTheRecordsTheirNamesSay)
+{
+    const Record longestKept = {.name = std::string(layout::NAME_WIDTH - 1, 'N'),
+                                .address = std::string(layout::ADDRESS_WIDTH - 1, 'A')};
+    const Record oneBytePastKept = {.name = std::string(layout::NAME_WIDTH, 'N'),
+                                    .address = std::string(layout::ADDRESS_WIDTH, 'A'),
+                                    .age = "-99999999999"};
+    const Record fullFields = {.name = std::string(layout::NAME_WIDTH, 'N'),
+                               .address = std::string(layout::ADDRESS_WIDTH, 'A'), .age = "-1"};
+    const struct {
+        const char* path;
+        std::string bytes;
+    } seeds[] = {
+        {"fuzz/corpus/record_entries_fuzzer/ann", Input(Record{})},
+        {"fuzz/corpus/record_entries_fuzzer/crlf", Input(Record{}, "\r\n")},
+        {"fuzz/corpus/record_entries_fuzzer/empty-lines", Input(Cleared())},
+        {"fuzz/corpus/record_entries_fuzzer/longest-texts-crlf", Input(longestKept, "\r\n")},
+        {"fuzz/corpus/record_entries_fuzzer/long-texts", Input(oneBytePastKept)},
+        {"fuzz/corpus/shown_text_fuzzer/ann-record", Image(Record{})},
+        {"fuzz/corpus/shown_text_fuzzer/full-fields",
+         Image(fullFields).replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, std::string(layout::TAIL_WIDTH, 'T'))},
+    };
+    for (const auto& seed : seeds) {
+        std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / seed.path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        EXPECT_TRUE(file) << seed.path << " could not be read";
+        EXPECT_EQ(bytes.str(), seed.bytes) << seed.path;
+    }
+}
+
 struct EntriesCase {
     const char* name;
     std::string input;
