@@ -61,7 +61,9 @@ int main(int argc, char **argv)
 {
     const int sender = argc > 1 && strstr(argv[1], "drop") != NULL, record = argc > 1 && argv[1][0] == 'c';
     struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
-    char image[RECORD_SIZE] = {0}, text[LONGEST_TEXT + 1], shown[200];
+    /* shown holds one line it writes: the longest label, with the longest
+       text or a field, which is never longer than the record. */
+    char image[RECORD_SIZE] = {0}, text[LONGEST_TEXT + 1], shown[sizeof "Message received:   \n" + LONGEST_TEXT + RECORD_SIZE];
     int s;
     port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Say(sender ? "Local Inter-Process Communication (sender side)\n" : "Local Inter-Process Communication (receiver side)\n");

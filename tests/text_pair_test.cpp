@@ -1,11 +1,16 @@
 // textdrop and textcatch as processes, each against a peer socket of the
 // test. The two against each other are a row of the pair table in
-// record_pair_test.cpp.
+// record_pair_test.cpp. And the fuzz seed at the longest text textcatch
+// takes, held to its length.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "source_folder.h"
 
 namespace e2e {
 namespace {
@@ -110,6 +115,19 @@ TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
     harness::SendToMessagePort("to the loopback address");
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING));
+}
+
+// The shown-text fuzzer starts from a seed at the longest text that
+// textcatch takes, so that its runs begin at the limit: a longer buffer
+// fails here until the seed is as long.
+TEST(FuzzSeeds, TheLongestTextIsAsLongAsTextcatchTakes)
+{
+    const char* const path = "fuzz/corpus/shown_text_fuzzer/longest-text";
+    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
+    std::ostringstream seed;
+    seed << file.rdbuf();
+    ASSERT_TRUE(file) << path << " could not be read";
+    EXPECT_EQ(seed.str().size(), layout::LONGEST_TEXT) << path;
 }
 
 }  // namespace
