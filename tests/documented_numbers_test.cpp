@@ -27,11 +27,12 @@
 //
 // A list of the fields is two or more of the fields' words (models::FIELDS'
 // keys) joined by commas, "and" and "the", as "the name, the address and
-// the age"; one joined by "or" that names no number field, "a name or an
-// address", is a list of the text fields, and names each; or the prompts "Customer name:" and so on that a manual page
+// the age", or the prompts "Customer name:" and so on that a manual page
 // gives in a row, or a sentence that places two fields or more in the image
 // by their bytes; a count of them is a number before "fields", "its three
-// fields".
+// fields". A list of the text fields, which must name each, is one joined
+// by "or" that names no number field, "a name or an address", or a
+// sentence that gives the byte counts of two text fields or more.
 //
 // Figures that a run measured are no constants: a document gives them in a
 // block of its own after a line "Measured with release R on YYYY-MM-DD by
@@ -474,6 +475,34 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
         if (placed && named.size() >= 2) {
             ++lists;
             CheckListed(where, line, named);
+        }
+        // A sentence that gives the byte counts of two text fields or more,
+        // "a name longer than 19 bytes is cut ..., an address to its first
+        // 49 bytes", gives each text field's.
+        std::vector<std::string> limited;
+        std::size_t limitLine = 0;
+        for (std::size_t at = start; at < end; ++at) {
+            if (!(IsWord(tokens, at, "byte") || IsWord(tokens, at, "bytes"))) {
+                continue;
+            }
+            const std::size_t number = at >= 2 && tokens[at - 1].type == Token::MARK && tokens[at - 1].text == "-"
+                                           ? at - 2
+                                           : at - 1;
+            if (at == 0 || tokens[number].type != Token::NUMBER) {
+                continue;
+            }
+            const Subject* subject = SubjectAround(tokens, number, at);
+            for (const models::Field& field : models::FIELDS) {
+                if (!field.number && subject != nullptr && subject->words.front() == field.key &&
+                    std::find(limited.begin(), limited.end(), field.key) == limited.end()) {
+                    limited.emplace_back(field.key);
+                    limitLine = limitLine == 0 ? tokens[number].line : limitLine;
+                }
+            }
+        }
+        if (limited.size() >= 2) {
+            ++lists;
+            CheckListed(where, limitLine, limited, true);
         }
         start = end + 1;
     }
