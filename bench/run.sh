@@ -152,19 +152,36 @@ within() {
   awk -v v="$2" -v t="$3" 'BEGIN { exit !(v <= t) }' || misses+=("$1: $4 $2, target at most $3")
 }
 
-# The floor must send what the program it stands beside sends, or it
-# measures another exchange (a floor left with an old record, say): the text
-# of the sample line, the record image of the sample entries, each mode's
-# floor against each mode's program.
+# The floor must send what the program it stands beside sends, and write
+# what it writes, or it measures another exchange (a floor left with an old
+# record, say): the text of the sample line, the record image of the sample
+# entries, and each program's whole output for them, each mode's floor
+# against each mode's program.
 # sent FILE INPUT COMMAND...: the datagram a sender sends, into FILE (left
-# empty when it sends none).
+# empty when it sends none), and its output, into FILE.out.
 sent() {
   local file=$1 input=$2 status=0
   shift 2
   : > "$file"
   await_message_port free "port 8007 to be free for the next run"
-  "$harness" capture "$file" "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
+  "$harness" capture "$file" "$@" < "$input" > "$file.out" 2>> "$work/errors" || status=$?
   [ "$status" = 0 ] || echo "$* <$input, its datagram taken, ended with status $status" >> "$work/failed"
+}
+# shown FILE DATAGRAM COMMAND...: a receiver's output for the datagram, the
+# key its closing pause reads after it, into FILE.out.
+shown() {
+  local file=$1 datagram=$2 status=0
+  shift 2
+  await_message_port free "port 8007 to be free for the next run"
+  "$harness" send-when-bound "$datagram"
+  "$@" < "$work/key" > "$file.out" 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$work/key, sent $datagram, ended with status $status" >> "$work/failed"
+}
+# same_output NAME LINK WHAT: notes a miss unless the floor's output is the
+# program's.
+same_output() {
+  cmp -s "$work/$1-$2.out" "$work/$1-floor-$2.out" ||
+    misses+=("the $2 floor writes other output than $1 for $3: $(diff "$work/$1-$2.out" "$work/$1-floor-$2.out" | grep -m 1 '^[<>]' || echo "the same lines, other bytes") (bench/floor.c writes it)")
 }
 for name in textdrop carddrop; do
   input=$([ "$name" = textdrop ] && echo "$work/line" || echo "$work/entries")
@@ -176,9 +193,19 @@ for name in textdrop carddrop; do
       first=$(cmp -l "$work/$name-$link" "$work/$name-floor-$link" 2> /dev/null | awk 'NR == 1 { print $1 }' || true)
       misses+=("the $link floor sends another datagram than $name for $what: $(stat -c %s "$work/$name-floor-$link") bytes against $(stat -c %s "$work/$name-$link"), $([ -n "$first" ] && echo "the first difference at byte $first" || echo "the shorter the start of the longer") (bench/floor.c builds it)")
     fi
+    same_output "$name" "$link" "$what"
   done
 done
 cp "$work/carddrop-static" "$work/image"
+for name in textcatch cardcatch; do
+  datagram=$([ "$name" = textcatch ] && echo "$work/hello" || echo "$work/image")
+  what=$([ "$name" = textcatch ] && echo "the sample line" || echo "the sample record")
+  for link in static dynamic; do
+    shown "$work/$name-$link" "$datagram" "${shipped[$link]}/$name"
+    shown "$work/$name-floor-$link" "$datagram" "${floor[$link]}" "$name"
+    same_output "$name" "$link" "$what"
+  done
+done
 
 # The floor itself is checked next, each mode once with its longest
 # datagram: bounded and clean under the sanitizers, which would end it with
@@ -371,8 +398,11 @@ per_byte() {
 line_of() { { head -c "$1" /dev/zero | tr '\0' L; printf '\n'; } > "$2"; }
 line_of 5 "$work/line5"; printf 'x\n' >> "$work/line5"
 line_of 60000 "$work/line60000"; printf 'x\n' >> "$work/line60000"
-line_of 5 "$work/name5"; printf '1 Main St\n42\nx\n' >> "$work/name5"
-line_of 60000 "$work/name60000"; printf '1 Main St\n42\nx\n' >> "$work/name60000"
+# carddrop's name lines are followed by the sample record's other entries
+# and the key.
+after_name() { tail -n +2 tests/models/sample_entries.txt; printf 'x\n'; }
+line_of 5 "$work/name5"; after_name >> "$work/name5"
+line_of 60000 "$work/name60000"; after_name >> "$work/name60000"
 printf 'T' > "$work/text1"
 head -c "$LONGEST_TEXT" /dev/zero | tr '\0' T > "$work/textlongest"
 record_image N '1 Main St' > "$work/name1"

@@ -186,7 +186,7 @@ else
 fi
 
 # The benchmark's quick mode: every target and check of bench/run.sh, the
-# floor's datagrams among them, but none of time. Then the README's
+# floor's datagrams and output among them, but none of time. Then the README's
 # sessions, held against a run of the pairs in tmux.
 step benchmark - own_port bench/run.sh quick
 step sessions - own_port scripts/sessions.sh check

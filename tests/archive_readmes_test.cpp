@@ -1,9 +1,13 @@
 // The archives' READMEs show a run of the record pair as its two terminals
-// show it, with the sample record typed in. Those blocks are copies of what
-// the programs print, so each is held against the model of the console
-// texts, which the rest of the suite holds against the programs: a changed
-// prompt or message fails here until both READMEs follow.
+// show it, with the sample record typed in, and say what was typed. Those
+// blocks are copies of what the programs print, so each is held against the
+// model of the console texts, which the rest of the suite holds against the
+// programs, and the entries named against the model's sample record: a
+// changed prompt, message or field fails here until both READMEs follow.
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -72,6 +76,13 @@ TEST(ArchiveReadmes, ShowTheRecordPairAsItsTerminalsShowIt)
     sender += "\nMessage sent\n" + SOCKET_CLOSED;
     // cardcatch's, from its waiting line.
     const std::string receiver = WAITING + Shown(typed) + SOCKET_CLOSED;
+    // The entries in the order typed, as the sentence before the blocks
+    // names them: "(Ann, 1 Main St and 42 typed)".
+    std::string entries = "(";
+    for (std::size_t i = 0; i < std::size(FIELDS); ++i) {
+        entries += (i == 0 ? "" : i + 1 == std::size(FIELDS) ? " and " : ", ") + typed.*FIELDS[i].entry;
+    }
+    entries += " typed)";
 
     for (const char* name : {"README.linux", "README.windows"}) {
         SCOPED_TRACE(name);
@@ -81,6 +92,10 @@ TEST(ArchiveReadmes, ShowTheRecordPairAsItsTerminalsShowIt)
             << "carddrop's terminal, as the README should show it:\n" << AsShownInReadme(sender);
         EXPECT_TRUE(readme.find(AsShownInReadme(receiver)) != std::string::npos)
             << "cardcatch's terminal, as the README should show it:\n" << AsShownInReadme(receiver);
+        std::string flowed = readme;
+        std::replace(flowed.begin(), flowed.end(), '\n', ' ');
+        EXPECT_TRUE(flowed.find(entries) != std::string::npos)
+            << "the entries typed, as the README should name them: " << entries;
     }
 }
 

@@ -30,7 +30,9 @@
 // the age", or the prompts "Customer name:" and so on that a manual page
 // gives in a row, or a sentence that places two fields or more in the image
 // by their bytes; a count of them is a number before "fields", "its three
-// fields".
+// fields". A list of the text fields, which must name each, is one joined
+// by "or" that names no number field, "a name or an address", or a
+// sentence that gives the byte counts of two text fields or more.
 //
 // Figures that a run measured are no constants: a document gives them in a
 // block of its own after a line "Measured with release R on YYYY-MM-DD by
@@ -330,12 +332,15 @@ std::string Listed(const std::vector<Known>& known)
     return list;
 }
 
-// The record's fields as the model has them, by their words.
-std::string FieldWords()
+// The record's fields as the model has them, by their words; or its text
+// fields only.
+std::string FieldWords(bool textsOnly = false)
 {
     std::string words;
     for (const models::Field& field : models::FIELDS) {
-        words += (words.empty() ? "" : ", ") + std::string(field.key);
+        if (!(textsOnly && field.number)) {
+            words += (words.empty() ? "" : ", ") + std::string(field.key);
+        }
     }
     return words;
 }
@@ -381,12 +386,15 @@ std::size_t CountOf(const Token& token)
     return 0;
 }
 
-// Fails where a list of the fields, which begins on line, leaves one out.
-void CheckListed(const std::string& where, std::size_t line, const std::vector<std::string>& listed)
+// Fails where a list of the fields, which begins on line, leaves one out;
+// a list of the text fields (textsOnly), one that the number fields may not
+// be in.
+void CheckListed(const std::string& where, std::size_t line, const std::vector<std::string>& listed,
+                 bool textsOnly = false)
 {
     std::string missing;
     for (const models::Field& field : models::FIELDS) {
-        if (std::find(listed.begin(), listed.end(), field.key) == listed.end()) {
+        if (!(textsOnly && field.number) && std::find(listed.begin(), listed.end(), field.key) == listed.end()) {
             missing += (missing.empty() ? "" : ", ") + std::string(field.key);
         }
     }
@@ -395,9 +403,19 @@ void CheckListed(const std::string& where, std::size_t line, const std::vector<s
         for (const std::string& word : listed) {
             named += (named.empty() ? "" : ", ") + word;
         }
-        ADD_FAILURE() << where << ":" << line << ": the list of the fields " << named << " leaves out " << missing
-                      << "; the record's fields are " << FieldWords();
+        ADD_FAILURE() << where << ":" << line << ": the list of the " << (textsOnly ? "text fields " : "fields ")
+                      << named << " leaves out " << missing << "; the record's " << (textsOnly ? "text " : "")
+                      << "fields are " << FieldWords(textsOnly);
     }
+}
+
+// Whether a list joined by "or" names only text fields: "a name or an
+// address" says what holds for each text field, and must name them all.
+bool NamesTextsOnly(const std::vector<std::string>& listed)
+{
+    return std::none_of(std::begin(models::FIELDS), std::end(models::FIELDS), [&](const models::Field& field) {
+        return field.number && std::find(listed.begin(), listed.end(), field.key) != listed.end();
+    });
 }
 
 // Checks each list of the record's fields and each count of them against
@@ -421,17 +439,20 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
         }
         std::vector<std::string> listed = {tokens[at].text};
         std::size_t last = at;
+        bool alternatives = false;
         for (std::size_t next = at + 1; next < tokens.size(); ++next) {
             if (IsFieldWord(tokens[next])) {
                 listed.push_back(tokens[next].text);
                 last = next;
+            } else if (IsWord(tokens, next, "or") || IsWord(tokens, next, "a") || IsWord(tokens, next, "an")) {
+                alternatives = alternatives || IsWord(tokens, next, "or");
             } else if (!JoinsAList(tokens, next)) {
                 break;
             }
         }
         if (listed.size() >= 2) {
             ++lists;
-            CheckListed(where, tokens[at].line, listed);
+            CheckListed(where, tokens[at].line, listed, alternatives && NamesTextsOnly(listed));
         }
         at = last;
     }
@@ -454,6 +475,34 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
         if (placed && named.size() >= 2) {
             ++lists;
             CheckListed(where, line, named);
+        }
+        // A sentence that gives the byte counts of two text fields or more,
+        // "a name longer than 19 bytes is cut ..., an address to its first
+        // 49 bytes", gives each text field's.
+        std::vector<std::string> limited;
+        std::size_t limitLine = 0;
+        for (std::size_t at = start; at < end; ++at) {
+            if (!(IsWord(tokens, at, "byte") || IsWord(tokens, at, "bytes"))) {
+                continue;
+            }
+            const std::size_t number = at >= 2 && tokens[at - 1].type == Token::MARK && tokens[at - 1].text == "-"
+                                           ? at - 2
+                                           : at - 1;
+            if (at == 0 || tokens[number].type != Token::NUMBER) {
+                continue;
+            }
+            const Subject* subject = SubjectAround(tokens, number, at);
+            for (const models::Field& field : models::FIELDS) {
+                if (!field.number && subject != nullptr && subject->words.front() == field.key &&
+                    std::find(limited.begin(), limited.end(), field.key) == limited.end()) {
+                    limited.emplace_back(field.key);
+                    limitLine = limitLine == 0 ? tokens[number].line : limitLine;
+                }
+            }
+        }
+        if (limited.size() >= 2) {
+            ++lists;
+            CheckListed(where, limitLine, limited, true);
         }
         start = end + 1;
     }

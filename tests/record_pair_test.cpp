@@ -1,6 +1,9 @@
 // carddrop and cardcatch as processes, each against a peer socket of the
 // test; and each receiver against a sender, of this pair, the text pair or
 // one of each, in one table.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,39 +58,63 @@ TEST(SampleEntries, AreTheModelsSampleRecord)
     EXPECT_EQ(entries.str(), Input(Record{})) << path;
 }
 
-// The fuzz targets start from seed inputs of the source tree (fuzz/corpus/),
-// each named for the record it holds: the sample record's entries or image,
-// every text the longest its field keeps or one byte longer, every field
-// full. A field moved, widened or added fails here until each seed is
-// written again for it, so that none is left seeding another layout.
-TEST(FuzzSeeds, HoldTheRecordsTheirNamesSay)
+// The fuzz targets' seeds of a record, entries or an image, as the model
+// makes them: each text field given by a rule of its width and its letter
+// (its key's first, upper case), so that a field added to the model fails
+// here until every seed gives it too.
+template <typename Text>
+Record EveryText(Text text, const std::string& age)
 {
-    const Record longestKept = {.name = std::string(layout::NAME_WIDTH - 1, 'N'),
-                                .address = std::string(layout::ADDRESS_WIDTH - 1, 'A')};
-    const Record oneBytePastKept = {.name = std::string(layout::NAME_WIDTH, 'N'),
-                                    .address = std::string(layout::ADDRESS_WIDTH, 'A'),
-                                    .age = "-99999999999"};
-    const Record fullFields = {.name = std::string(layout::NAME_WIDTH, 'N'),
-                               .address = std::string(layout::ADDRESS_WIDTH, 'A'), .age = "-1"};
+    Record record{.age = age};
+    for (const models::Field& field : FIELDS) {
+        if (!field.number) {
+            record.*field.entry = text(field.width, static_cast<char>(std::toupper(field.key[0])));
+        }
+    }
+    return record;
+}
+
+TEST(FuzzSeeds, OfARecordAreTheModelsEntriesAndImages)
+{
+    const auto full = [](std::size_t width, char letter) { return std::string(width, letter); };
+    const auto longest = [](std::size_t width, char letter) { return std::string(width - 1, letter); };
+    const auto past = [](std::size_t width, char letter) { return std::string(width + 5, letter); };
+    const auto farPast = [](std::size_t, char letter) { return std::string(3000, letter); };
+    Record zeroInside{};
+    for (const models::Field& field : FIELDS) {
+        (zeroInside.*field.entry).insert(1, 1, '\0');
+    }
     const struct {
-        const char* path;
+        const char* seed;
         std::string bytes;
     } seeds[] = {
-        {"fuzz/corpus/record_entries_fuzzer/ann", Input(Record{})},
-        {"fuzz/corpus/record_entries_fuzzer/crlf", Input(Record{}, "\r\n")},
-        {"fuzz/corpus/record_entries_fuzzer/empty-lines", Input(Cleared())},
-        {"fuzz/corpus/record_entries_fuzzer/longest-texts-crlf", Input(longestKept, "\r\n")},
-        {"fuzz/corpus/record_entries_fuzzer/long-texts", Input(oneBytePastKept)},
-        {"fuzz/corpus/shown_text_fuzzer/ann-record", Image(Record{})},
-        {"fuzz/corpus/shown_text_fuzzer/full-fields",
-         Image(fullFields).replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, std::string(layout::TAIL_WIDTH, 'T'))},
+        {"record_entries_fuzzer/ann", Input(Record{})},
+        {"record_entries_fuzzer/crlf", Input(Record{}, "\r\n")},
+        {"record_entries_fuzzer/empty-lines", Input(Cleared())},
+        {"record_entries_fuzzer/end-inside-name", models::InputThrough({.name = "12 Ann"}, FIELDS[0], "")},
+        {"record_entries_fuzzer/zero-bytes", Input(zeroInside)},
+        {"record_entries_fuzzer/long-texts", Input(EveryText(past, "-99999999999"))},
+        {"record_entries_fuzzer/longest-texts-crlf", Input(EveryText(longest, "42"), "\r\n")},
+        {"record_entries_fuzzer/past-every-kept-limit",
+         Input(EveryText(farPast, std::string(4000, ' ') + std::to_string(INT32_MAX + 1LL)), "\r\n")},
+        {"shown_text_fuzzer/ann-record", Image(Record{})},
+        {"shown_text_fuzzer/full-fields",
+         Image(EveryText(full, "-1"))
+             .replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, std::string(layout::TAIL_WIDTH, 'T'))},
     };
-    for (const auto& seed : seeds) {
-        std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / seed.path, std::ios::binary);
+    for (const auto& s : seeds) {
+        const std::filesystem::path path = std::filesystem::path("fuzz/corpus") / s.seed;
+        std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
-        EXPECT_TRUE(file) << seed.path << " could not be read";
-        EXPECT_EQ(bytes.str(), seed.bytes) << seed.path;
+        EXPECT_TRUE(file) << path << " could not be read";
+        // A seed runs to thousands of bytes: where it differs, not the whole.
+        const std::string seed = bytes.str();
+        const auto differs = std::mismatch(seed.begin(), seed.end(), s.bytes.begin(), s.bytes.end());
+        EXPECT_TRUE(seed == s.bytes) << path << ": " << seed.size() << " bytes, the model's seed " << s.bytes.size()
+                                     << "; the first difference at byte " << differs.first - seed.begin()
+                                     << ", where the model's goes on \""
+                                     << s.bytes.substr(differs.second - s.bytes.begin(), 40) << "\"";
     }
 }
 
