@@ -14,4 +14,7 @@ static_assert(offsetof(CustomerRecord, age) == AGE_OFFSET);
 static_assert(sizeof CustomerRecord::age == AGE_WIDTH);
 static_assert(offsetof(CustomerRecord, address) == ADDRESS_OFFSET);
 static_assert(sizeof CustomerRecord::address == ADDRESS_WIDTH);
+// The fields held above and the tail fill the record: a field added to it
+// fails here until layout.h gives it and it is held above too.
+static_assert(NAME_WIDTH + AGE_WIDTH + ADDRESS_WIDTH + sizeof CustomerRecord::tail == RECORD_SIZE);
 static_assert(MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT);

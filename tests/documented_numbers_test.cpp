@@ -31,8 +31,9 @@
 // gives in a row, or a sentence that places two fields or more in the image
 // by their bytes; a count of them is a number before "fields", "its three
 // fields". A list of the text fields, which must name each, is one joined
-// by "or" that names no number field, "a name or an address", or a
-// sentence that gives the byte counts of two text fields or more.
+// by "or" or in the possessive that names no number field, "a name or an
+// address", "the name's and address's cut", or a sentence that gives the
+// byte counts of two text fields or more.
 //
 // Figures that a run measured are no constants: a document gives them in a
 // block of its own after a line "Measured with release R on YYYY-MM-DD by
@@ -409,8 +410,9 @@ void CheckListed(const std::string& where, std::size_t line, const std::vector<s
     }
 }
 
-// Whether a list joined by "or" names only text fields: "a name or an
-// address" says what holds for each text field, and must name them all.
+// Whether a list joined by "or" or in the possessive names only text
+// fields: "a name or an address", "the name's and address's cut" say what
+// holds for each text field, and must name them all.
 bool NamesTextsOnly(const std::vector<std::string>& listed)
 {
     return std::none_of(std::begin(models::FIELDS), std::end(models::FIELDS), [&](const models::Field& field) {
@@ -439,20 +441,29 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
         }
         std::vector<std::string> listed = {tokens[at].text};
         std::size_t last = at;
-        bool alternatives = false;
+        // Joined by "or" or in the possessive, a list says what holds for
+        // each field it names.
+        bool ofEach = false;
         for (std::size_t next = at + 1; next < tokens.size(); ++next) {
+            // A field's word in the possessive, "address's", is the word and
+            // its "'s", which joins it to the next one of the list.
+            const bool possessive = tokens[next].type == Token::MARK && tokens[next].text == "'" &&
+                                    IsWord(tokens, next + 1, "s") && IsFieldWord(tokens[next - 1]);
             if (IsFieldWord(tokens[next])) {
                 listed.push_back(tokens[next].text);
                 last = next;
+            } else if (possessive) {
+                ofEach = true;
+                ++next;
             } else if (IsWord(tokens, next, "or") || IsWord(tokens, next, "a") || IsWord(tokens, next, "an")) {
-                alternatives = alternatives || IsWord(tokens, next, "or");
+                ofEach = ofEach || IsWord(tokens, next, "or");
             } else if (!JoinsAList(tokens, next)) {
                 break;
             }
         }
         if (listed.size() >= 2) {
             ++lists;
-            CheckListed(where, tokens[at].line, listed, alternatives && NamesTextsOnly(listed));
+            CheckListed(where, tokens[at].line, listed, ofEach && NamesTextsOnly(listed));
         }
         at = last;
     }
