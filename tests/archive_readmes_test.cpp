@@ -6,17 +6,14 @@
 // changed prompt, message or field fails here until both READMEs follow.
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <iterator>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
-#include "source_folder.h"
 
 namespace e2e {
 namespace {
@@ -53,10 +50,7 @@ std::string AsShownInReadme(std::string_view text)
 
 std::string ReadmeOf(std::string_view name)
 {
-    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / "packaging" / name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string readme = text.str();
+    std::string readme = SourceFile("packaging/" + std::string(name)).value_or("");
     std::erase(readme, '\r');
     return readme;
 }

@@ -43,8 +43,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -649,11 +649,9 @@ TEST(DocumentedNumbers, AreTheProgramsConstants)
     Found found;
     const std::vector<std::string> documents = Documents();
     for (const std::string& document : documents) {
-        std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / document, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        ASSERT_TRUE(file) << document << " could not be read";
-        CheckText(document, WithoutMeasuredBlocks(document, text.str(), found.measured), found);
+        const std::optional<std::string> text = SourceFile(document);
+        ASSERT_TRUE(text) << document << " could not be read";
+        CheckText(document, WithoutMeasuredBlocks(document, *text, found.measured), found);
     }
     for (const std::string name : PROGRAM_NAMES) {
         const Outcome help = harness::RunToEnd({.command = Program(name), .arguments = {"--help"}, .inputClosed = true}, "");

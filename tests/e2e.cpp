@@ -1,5 +1,11 @@
 #include "e2e.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "source_folder.h"
+
 namespace e2e {
 
 std::string AsConsoleWrites(const std::string& text)
@@ -13,6 +19,17 @@ std::string AsConsoleWrites(const std::string& text)
         }
     }
     return written;
+}
+
+std::optional<std::string> SourceFile(const std::string& path)
+{
+    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (!file) {
+        return std::nullopt;
+    }
+    return bytes.str();
 }
 
 SenderRun RunSender(const Launch& launch, const std::string& input)

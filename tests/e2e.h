@@ -62,6 +62,10 @@ inline constexpr std::chrono::milliseconds DELIVERY = std::chrono::milliseconds(
 // console writes it: each line feed becomes LINE_BREAK.
 std::string AsConsoleWrites(const std::string& text);
 
+// The bytes of a file of the source tree, by its path from the top
+// ("packaging/README.linux"), read unbuilt; none where it cannot be read.
+std::optional<std::string> SourceFile(const std::string& path);
+
 // A parameter case is a plain aggregate whose first member is its name,
 // struct LineCase { const char* name; ... }, with defaults for what most
 // rows leave out; a row names what it sets: LineCase{.name = "Plain", ...}.

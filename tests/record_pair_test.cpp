@@ -5,15 +5,12 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
-#include "source_folder.h"
 
 namespace e2e {
 namespace {
@@ -51,11 +48,9 @@ TEST(RecordImage, AssembledZeroPaddedWithTheAgeLowByteFirst)
 TEST(SampleEntries, AreTheModelsSampleRecord)
 {
     const char* const path = "tests/models/sample_entries.txt";
-    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
-    std::ostringstream entries;
-    entries << file.rdbuf();
-    ASSERT_TRUE(file) << path << " could not be read";
-    EXPECT_EQ(entries.str(), Input(Record{})) << path;
+    const std::optional<std::string> entries = SourceFile(path);
+    ASSERT_TRUE(entries) << path << " could not be read";
+    EXPECT_EQ(*entries, Input(Record{})) << path;
 }
 
 // The fuzz targets' seeds of a record, entries or an image, as the model
@@ -103,13 +98,11 @@ TEST(FuzzSeeds, OfARecordAreTheModelsEntriesAndImages)
              .replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, std::string(layout::TAIL_WIDTH, 'T'))},
     };
     for (const auto& s : seeds) {
-        const std::filesystem::path path = std::filesystem::path("fuzz/corpus") / s.seed;
-        std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        EXPECT_TRUE(file) << path << " could not be read";
+        const std::string path = std::string("fuzz/corpus/") + s.seed;
+        const std::optional<std::string> read = SourceFile(path);
+        EXPECT_TRUE(read) << path << " could not be read";
         // A seed runs to thousands of bytes: where it differs, not the whole.
-        const std::string seed = bytes.str();
+        const std::string seed = read.value_or("");
         const auto differs = std::mismatch(seed.begin(), seed.end(), s.bytes.begin(), s.bytes.end());
         EXPECT_TRUE(seed == s.bytes) << path << ": " << seed.size() << " bytes, the model's seed " << s.bytes.size()
                                      << "; the first difference at byte " << differs.first - seed.begin()

@@ -2,15 +2,12 @@
 // test. The two against each other are a row of the pair table in
 // record_pair_test.cpp. And the fuzz seed at the longest text textcatch
 // takes, held to its length.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "e2e.h"
-#include "source_folder.h"
 
 namespace e2e {
 namespace {
@@ -123,11 +120,9 @@ TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
 TEST(FuzzSeeds, TheLongestTextIsAsLongAsTextcatchTakes)
 {
     const char* const path = "fuzz/corpus/shown_text_fuzzer/longest-text";
-    std::ifstream file(std::filesystem::path(SOURCE_FOLDER) / path, std::ios::binary);
-    std::ostringstream seed;
-    seed << file.rdbuf();
-    ASSERT_TRUE(file) << path << " could not be read";
-    EXPECT_EQ(seed.str().size(), layout::LONGEST_TEXT) << path;
+    const std::optional<std::string> seed = SourceFile(path);
+    ASSERT_TRUE(seed) << path << " could not be read";
+    EXPECT_EQ(seed->size(), layout::LONGEST_TEXT) << path;
 }
 
 }  // namespace
