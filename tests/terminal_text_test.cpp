@@ -278,6 +278,14 @@ TEST(ShownOnTerminal, InTheSystemsCodePagesEveryByteAsTheSystemConvertsIt)
     }
 }
 
+// A character beyond U+FFFF, which the system converts to a surrogate pair,
+// shows as that pair. Wine has no 54936, so the system's UTF-8, whose
+// sequences take up to four bytes too, stands in.
+TEST(ShownOnTerminal, InASystemCodePageACharacterBeyondUFFFFShowsWhole)
+{
+    EXPECT_EQ(ShownInCodePage("a\xf0\x9f\x98\x80z", SystemCodePage(CP_UTF8)), u"a\U0001F600z");
+}
+
 // The letters that consoles of these code pages showed before, and the
 // bytes that reached them as C1 controls, each by the system's conversion.
 TEST(ShownOnTerminal, InTheSystemsCodePagesLettersShowAndControlsAreEscaped)
