@@ -182,8 +182,8 @@ TEST_F(NonBlockingInput, IsWaitedForByAnEntryAtTheLimitAndThePause)
     EXPECT_TRUE(sender->StillRunningAfter(200ms)) << "the closing pause did not wait";
     sender->Write("x\n");
     ASSERT_TRUE(sender->Finish());
-    EXPECT_EQ(sender->outputSoFar,
-              AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD + models::Prompts(entries) + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD + models::Prompts(entries) +
+                                                   "Message sent\n" + CLOSING));
     EXPECT_EQ(sender->errorsSoFar, "");
     EXPECT_EQ(sender->exitStatus, 0);
     EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), models::Sent(entries));

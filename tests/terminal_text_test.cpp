@@ -268,9 +268,11 @@ TEST(ShownOnTerminal, InTheSystemsCodePagesEveryByteAsTheSystemConvertsIt)
             for (const unsigned char next : {0x1b, 0x7f, 0x80, 0xa0}) {
                 const std::string pair = bytes + static_cast<char>(next);
                 const std::optional<char16_t> whole = Converted(codePage, pair);
-                const std::u16string shown = !whole                 ? CaretForm(byte) + ShownInCodePage(pair.substr(1), system)
-                                             : ShownAsItself(*whole) ? std::u16string(1, *whole)
-                                                                     : CaretForm(byte) + CaretForm(next);
+                // No pair: the lead byte escaped, the next byte for itself.
+                std::u16string shown = CaretForm(byte) + ShownInCodePage(pair.substr(1), system);
+                if (whole) {
+                    shown = ShownAsItself(*whole) ? std::u16string(1, *whole) : CaretForm(byte) + CaretForm(next);
+                }
                 EXPECT_EQ(ShownInCodePage(pair, system), shown)
                     << "code page " << codePage << ", bytes " << value << " " << int{next};
             }
