@@ -5,8 +5,9 @@
 # memcheck, every test but those its test preset leaves out by name (the
 # memcheck preset's filter in CMakePresets.json): the two datagram-length
 # sweeps, each some two hundred runs of a receiver, which at valgrind's pace
-# (about a second for each start of a program) take minutes apiece, and the
-# four manual pages, whose tests run man and none of the programs.
+# (a third of a second or more for each start of a program) take a minute or
+# more apiece, and the four manual pages, whose tests run man and none of
+# the programs.
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
 # 64-bit Windows and for big-endian s390x and runs their unit tests under
 # Wine and qemu-user, and the suite against the s390x programs. Then builds

@@ -44,9 +44,18 @@ missing_packages() {
   echo "${missing[*]}"
 }
 
+# Whether this user may run sudo: sudo runs without asking (sudo -n true),
+# or the user is in a group that the usual sudoers files let in (Debian's
+# sudo, Ubuntu's older admin, wheel elsewhere), who may need a password.
+may_use_sudo() {
+  command -v sudo >/dev/null &&
+    { sudo -n true 2>/dev/null || id -nG | tr ' ' '\n' | grep -qxE 'sudo|admin|wheel'; }
+}
+
 # Stops with the exact line that installs what is missing, as it works for
-# whoever runs it: root runs it as it stands, a user with sudo behind sudo,
-# and a user without sudo must run it as root.
+# whoever runs it: root runs it as it stands, a user who may use sudo behind
+# sudo; anyone else is told to run it as root, and, where sudo is installed,
+# shown the sudo line too, since sudoers may let in a user outside those groups.
 require_packages() {
   local missing line
   if ! command -v dpkg-query >/dev/null; then
@@ -60,12 +69,16 @@ require_packages() {
     if [ "$(id -u)" -eq 0 ]; then
       echo "Install them with:" >&2
       echo "  $line" >&2
-    elif command -v sudo >/dev/null; then
+    elif may_use_sudo; then
       echo "Install them with:" >&2
       echo "  sudo sh -c '$line'" >&2
     else
       echo "Installing them needs root; as root, run:" >&2
       echo "  $line" >&2
+      if command -v sudo >/dev/null; then
+        echo "or, if you may use sudo:" >&2
+        echo "  sudo sh -c '$line'" >&2
+      fi
     fi
     exit 1
   fi
