@@ -1,6 +1,7 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
 # Sourced by demo.sh, demo-picture.sh, sessions.sh, package.sh, fuzz.sh,
-# check.sh, reproducible.sh, in-root.sh, bench/run.sh and .ci/run.
+# check.sh, coverage.sh, reproducible.sh, in-root.sh, bench/run.sh and
+# .ci/run.
 
 DEMO_PACKAGES=(cmake ninja-build g++ tmux)
 # The demo's picture: a recording, and termtosvg, which renders it.
@@ -21,14 +22,18 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux 
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
 TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
+# coverage.sh: the dev suite built with gcov's counts, which gcovr reads;
+# for the Windows build, MinGW-w64's gcov and Wine.
+COVERAGE_PACKAGES=(cmake ninja-build g++ libgtest-dev gcovr)
+WINDOWS_COVERAGE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 # The benchmark, bench/run.sh: it builds the Debian package as the package
 # is built (dpkg-dev and file) and its floor, a C program (gcc), and
 # measures its programs beside netcat-openbsd's nc -u.
 BENCH_PACKAGES=(cmake ninja-build g++ gcc dpkg-dev file valgrind strace time hyperfine netcat-openbsd)
 # The check runs the benchmark's quick mode too, and the sessions' check,
-# each in a network namespace whose loopback ip (iproute2) brings up: the
-# packages of both that its list lacks join it.
-for package in "${BENCH_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" iproute2; do
+# each in a network namespace whose loopback ip (iproute2) brings up, and
+# the coverage row: the packages of these that its list lacks join it.
+for package in "${BENCH_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" iproute2 "${COVERAGE_PACKAGES[@]}"; do
   [[ " ${TEST_PACKAGES[*]} " == *" $package "* ]] || TEST_PACKAGES+=("$package")
 done
 unset package
