@@ -224,7 +224,8 @@ Record Before(const Record& fields, std::size_t end)
 const Record BOB_AGED_7 = {.name = "Bob", .age = "7"};
 
 // A line from textdrop across every field up to the address and into it:
-// the name full, the address's first bytes, every other text empty.
+// the name full, the age 1, the address's first bytes, every other text
+// empty.
 const Record ACROSS = [] {
     Record fields = Cleared();
     fields.name = std::string(layout::NAME_WIDTH, 'F');

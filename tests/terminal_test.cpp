@@ -190,7 +190,8 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
     ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
     ASSERT_TRUE(ScreenEndsWith("sender", CLOSING_SCREEN));
 
-    // The tabs put every value in the 25th column.
+    // Each field's line as the model's prompt or label and value, tabs
+    // expanded: the customer prompts' tabs put every value in the 25th column.
     EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" +
                                       models::ScreenLines(entries, &models::Field::label) + "\n" + CLOSING_SCREEN);
     EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + models::ScreenLines(entries, &models::Field::prompt) +
