@@ -180,21 +180,22 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     // Each entry typed once its prompt shows, which the screen ends without
-    // the prompt's tabs.
+    // the prompt's closing tabs or spaces.
     const Record entries;
     for (const models::Field& field : FIELDS) {
-        const std::string_view prompt = field.prompt.substr(0, field.prompt.find_last_not_of('\t') + 1);
+        const std::string_view prompt = field.prompt.substr(0, field.prompt.find_last_not_of("\t ") + 1);
         ASSERT_TRUE(ScreenEndsWith("sender", std::string(prompt) + "\n")) << field.key;
         Type("sender", entries.*field.entry);
     }
     ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
     ASSERT_TRUE(ScreenEndsWith("sender", CLOSING_SCREEN));
 
-    // The tabs put every value in the 25th column.
-    const std::string fields = models::ScreenLines(entries);
-    EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" + fields + "\n" +
-                                      CLOSING_SCREEN);
-    EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + fields + "\nMessage sent\n" + CLOSING_SCREEN);
+    // Each field's line as the model's prompt or label and value, tabs
+    // expanded: the customer prompts' tabs put every value in the 25th column.
+    EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" +
+                                      models::ScreenLines(entries, &models::Field::label) + "\n" + CLOSING_SCREEN);
+    EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + models::ScreenLines(entries, &models::Field::prompt) +
+                                    "\nMessage sent\n" + CLOSING_SCREEN);
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
     EXPECT_EQ(PressKeyAndWait("sender"), "0");
 }
@@ -238,7 +239,7 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         {.program = Program("textcatch"), .datagram = datagram,
          .screen = "Waiting for message ...   Message received:   " + shown + "\n"},
         {.program = Program("cardcatch"), .datagram = Image(sent),
-         .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen) + "\n"},
+         .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen, &models::Field::label) + "\n"},
     };
     // A session that keeps the tmux server up between the receivers: a
     // server whose last session has closed ends, and would refuse the next.
