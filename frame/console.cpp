@@ -69,6 +69,7 @@ void WaitForKey()
 {
     char key;
     while (!(std::cin >> key) && std::cin.bad() && WaitedToReadAgain(errno)) {
+        // input has come, or has ended: read again
     }
 }
 

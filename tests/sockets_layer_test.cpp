@@ -354,9 +354,9 @@ TEST(LayerRefusal, SendsOtherThanTheProgramsMake)
     EXPECT_EQ(closesocket(s), 0);
 }
 
-// Receives of what the programs never pass are refused. A datagram waits
-// for each, which a receive that went through would take and return,
-// rather than wait for one.
+// Receives of what the programs never pass are refused. A datagram of one
+// byte waits for each, which a receive that went through would take whole
+// and return, rather than wait for one.
 TEST_F(LayerReceive, RefusesWhatTheProgramsNeverPass)
 {
     char buffer[8];
@@ -373,10 +373,11 @@ TEST_F(LayerReceive, RefusesWhatTheProgramsNeverPass)
         {"negative length", receiver, -1, 0, nullptr, nullptr},
         {"peek", receiver, sizeof buffer, WINDOWS_MSG_PEEK, nullptr, nullptr},
         {"sender's address", receiver, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength},
+        {"sender's address alone", receiver, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), nullptr},
         {"sender's address length alone", receiver, sizeof buffer, 0, nullptr, &fromLength},
     };
     for (const auto& c : receives) {
-        harness::SendToMessagePort(c.name);
+        harness::SendToMessagePort(".");
         EXPECT_EQ(recvfrom(c.s, buffer, c.length, c.flags, c.from, c.fromLength), SOCKET_ERROR) << c.name;
     }
 }
