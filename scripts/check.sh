@@ -163,6 +163,7 @@ package_and_lint() {
 for preset in dev clang sanitize memcheck; do
   step "$preset" "$preset" cmake --workflow --preset "$preset"
 done
+step interrupted - own_port tests/interrupted_runs.sh build/dev
 
 # Each cross build compiles the programs and unit tests for its target and
 # runs the tests through its emulator. The suite build after it runs the

@@ -57,23 +57,43 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 # Whether a signal's bit is set in a mask of /proc/PID/status (SigIgn).
 in_mask() { (( (16#$1 >> ($2 - 1)) & 1 )); }
 
-# Microseconds since the epoch.
-now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+# Whether the test process runs the suite, looked for over up to a second
+# with builtins alone and no pause, so that its start is seen within a few
+# microseconds: an earlier step, the shell's fork or env, may still ignore
+# SIGINT, and that is not the test's run.
+runs_suite() {
+  local until=$(( ${EPOCHREALTIME//[!0-9]/} + 1000000 ))
+  until [[ /proc/$pid/exe -ef $suite ]]; do
+    if ended "$pid" || [ "${EPOCHREALTIME//[!0-9]/}" -ge "$until" ]; then
+      return 1
+    fi
+  done
+}
 
 left_behind=0
 # start TEST: starts the test process in a process group of its own (a
 # session), with SIGINT and SIGTERM taken as by default, whatever this
 # script's were: a background job of a shell without job control ignores
-# SIGINT. Sets pid.
+# SIGINT. Sets pid, and began once it runs the suite, which must then take
+# both signals (SigIgn of its status).
 start() {
+  local key mask
   marker="DROPCATCH_INTERRUPTED_RUN=$$-$((++run_number))"
   setsid env --default-signal=INT,TERM "$marker" "$suite" --gtest_filter="$1" >"$work/output" 2>&1 &
   pid=$!
+  wait_for "the start of $1" runs_suite || exit 1
+  began=${EPOCHREALTIME//[!0-9]/}
+  while read -r key mask; do
+    if [ "$key" = SigIgn: ] && { in_mask "$mask" 2 || in_mask "$mask" 15; }; then
+      echo "$1 runs with SIGINT or SIGTERM ignored (SigIgn $mask): no signal would end it" >&2
+      exit 1
+    fi
+  done < <(cat "/proc/$pid/status" 2>/dev/null)
 }
 
 # finish WHAT: waits for the test process's end and for nothing to be left,
 # each within wait_for's bound; counts and names what was left, and ends it.
-# Sets status to the test process's.
+# Sets status to the test process's, and ended_at to when its end was seen.
 finish() {
   local what=$1 pid_left
   # The shell's own note of a job that a signal ended is no failure: only
@@ -82,6 +102,7 @@ finish() {
     grep 'timed out' "$work/waited" >&2
     exit 1
   fi
+  ended_at=${EPOCHREALTIME//[!0-9]/}
   status=0
   wait "$pid" 2>/dev/null || status=$?
   if ! wait_for "nothing left by $what" nothing_left 2>/dev/null; then
@@ -109,10 +130,9 @@ for test in "${tests[@]}"; do
   # The length of a run, the shortest of five whole runs, in microseconds.
   length=""
   for _ in 1 2 3 4 5; do
-    began=$(now)
     start "$test"
     finish "$test, run whole"
-    took=$(( $(now) - began ))
+    took=$(( ended_at - began ))
     if [ "$status" -ne 0 ] || grep -q '^\[  SKIPPED \]' "$work/output"; then
       echo "$test did not pass when run whole (status $status):" >&2
       cat "$work/output" >&2
@@ -125,13 +145,8 @@ for test in "${tests[@]}"; do
     for ((n = 0; n < runs; n++)); do
       point=$(( (RANDOM * 32768 + RANDOM) % length ))
       start "$test"
-      sleep "$(printf '%d.%06d' $((point / 1000000)) $((point % 1000000)))"
-      # The signal must reach a test process that takes it.
-      if ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) && [ -n "$ignored" ] &&
-         { in_mask "$ignored" 2 || in_mask "$ignored" 15; }; then
-        echo "$test runs with SIGINT or SIGTERM ignored (SigIgn $ignored): no signal would end it" >&2
-        exit 1
-      fi
+      left=$(( began + point - ${EPOCHREALTIME//[!0-9]/} ))
+      [ "$left" -le 0 ] || sleep "$(printf '%d.%06d' $((left / 1000000)) $((left % 1000000)))"
       if [ "$signal" = KILL ]; then
         kill -s KILL "$pid" 2>/dev/null || true
       else

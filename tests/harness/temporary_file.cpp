@@ -1,12 +1,14 @@
 #include "temporary_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +20,12 @@ namespace harness {
 
 namespace {
 
-// What the watchdog runs, made before it is forked: from fork on it makes
+// What the watchdog needs, made before it is forked: from fork on it makes
 // system calls alone, as a started program's child does (child_process.cpp).
-struct Removal {
-    std::string folder;
+struct Watched {
+    std::string folder;   // mkdtemp's pattern, then the folder
     std::string failure;  // its message when the folder outlives PATIENCE
-    char* argv[5];
+    char* removal[5];     // rm's arguments
 };
 
 std::chrono::nanoseconds Now()
@@ -35,7 +37,7 @@ std::chrono::nanoseconds Now()
 
 // Runs rm on the folder, its errors unshown: a file that appears while it
 // runs makes it fail, and the caller tries again.
-void RemoveOnce(Removal& removal)
+void RemoveOnce(Watched& watched)
 {
     const pid_t remover = fork();
     if (remover == 0) {
@@ -43,7 +45,7 @@ void RemoveOnce(Removal& removal)
         if (null < 0 || dup2(null, STDERR_FILENO) != STDERR_FILENO) {
             _exit(127);
         }
-        execv(removal.argv[0], removal.argv);
+        execv(watched.removal[0], watched.removal);
         _exit(127);
     }
     int status;
@@ -51,16 +53,29 @@ void RemoveOnce(Removal& removal)
     }
 }
 
-// The watchdog: keeps the read end of the pipe as its standard input and
-// standard error for its one message, and no other descriptor of the test
-// process (no socket of a test's, which would keep a port bound); waits for
-// the end of the pipe, which comes when the test process has ended, then
-// removes the folder, within PATIENCE.
-[[noreturn]] void Watch(int readEnd, Removal& removal)
+// The watchdog, in a session of its own: makes the folder and reports it
+// (its name, or nothing when mkdtemp fails) on the report pipe, which it
+// then closes. It keeps the read end of the watched pipe as its standard
+// input, standard error for its one message, and no other descriptor of the
+// test process (no socket of a test's, which would keep a port bound). It
+// waits for the end of the watched pipe, which comes when the test process
+// has ended, then removes the folder, within PATIENCE. Made by the watchdog,
+// the folder cannot outlive a test process that a signal ends while the
+// watchdog starts.
+[[noreturn]] void Watch(int watchedEnd, int reportEnd, Watched& watched)
 {
+    // A test process that has already ended would end the watchdog at its
+    // report (SIGPIPE), before it removes the folder.
+    signal(SIGPIPE, SIG_IGN);
+    if (mkdtemp(watched.folder.data()) != nullptr) {
+        [[maybe_unused]] const ssize_t written = write(reportEnd, watched.folder.data(), watched.folder.size());
+    } else {
+        watched.folder.clear();
+    }
     const int null = open("/dev/null", O_RDWR);
-    if (dup2(readEnd, STDIN_FILENO) != STDIN_FILENO || null < 0 || dup2(null, STDOUT_FILENO) != STDOUT_FILENO ||
-        close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
+    if (dup2(watchedEnd, STDIN_FILENO) != STDIN_FILENO || null < 0 ||
+        dup2(null, STDOUT_FILENO) != STDOUT_FILENO || close_range(STDERR_FILENO + 1, ~0U, 0) != 0 ||
+        watched.folder.empty()) {
         _exit(1);
     }
     char ignored[64];
@@ -70,12 +85,15 @@ void RemoveOnce(Removal& removal)
     } while (count > 0 || (count < 0 && errno == EINTR));
     const auto deadline = Now() + PATIENCE;
     for (;;) {
-        RemoveOnce(removal);
-        if (access(removal.folder.c_str(), F_OK) != 0 && errno == ENOENT) {
+        RemoveOnce(watched);
+        if (access(watched.folder.c_str(), F_OK) != 0 && errno == ENOENT) {
             _exit(0);
         }
         if (Now() >= deadline) {
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, removal.failure.data(), removal.failure.size());
+            for (const std::string* text : {&watched.failure, &watched.folder}) {
+                [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
+            }
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "\n", 1);
             _exit(1);
         }
         const timespec pause{0, 10'000'000};
@@ -83,50 +101,65 @@ void RemoveOnce(Removal& removal)
     }
 }
 
-// Starts the folder's watchdog: double-forked, so that it is nobody's child
-// in the test's tree of processes, in a session of its own. The pipe's
-// write end, which this process keeps open until it ends, is closed in
-// every program that a test starts (O_CLOEXEC) and in the watchdog.
-void StartWatchdog(const std::string& folder)
+// Starts the watchdog, double-forked so that it is nobody's child in the
+// test's tree of processes, and returns the folder that it made, or empty.
+// The watched pipe's write end, which this process keeps open until it
+// ends, is closed in every program that a test starts (O_CLOEXEC) and in
+// the watchdog.
+std::string StartWatchdog(const std::string& pattern)
 {
-    static Removal removal;
-    removal.folder = folder;
-    removal.failure = "the watchdog of test process " + std::to_string(getpid()) + " could not remove " + folder +
-                      " within " + std::to_string(PATIENCE.count()) + " ms\n";
+    static Watched watched;
+    watched.folder = pattern;
+    watched.failure = "the watchdog of test process " + std::to_string(getpid()) + " could not remove within " +
+                      std::to_string(PATIENCE.count()) + " ms: ";
     static char rm[] = "/bin/rm", recursive[] = "-rf", last[] = "--";
-    removal.argv[0] = rm;
-    removal.argv[1] = recursive;
-    removal.argv[2] = last;
-    removal.argv[3] = removal.folder.data();
-    removal.argv[4] = nullptr;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe2 for the watchdog of " << folder << ": " << std::strerror(errno);
-        return;
+    watched.removal[0] = rm;
+    watched.removal[1] = recursive;
+    watched.removal[2] = last;
+    watched.removal[3] = watched.folder.data();
+    watched.removal[4] = nullptr;
+    int watchedEnds[2], reportEnds[2];
+    if (pipe2(watchedEnds, O_CLOEXEC) != 0 || pipe2(reportEnds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2 for the watchdog of the test's files: " << std::strerror(errno);
+        return "";
     }
     const pid_t first = fork();
     if (first == 0) {
-        close(ends[1]);
+        close(watchedEnds[1]);
+        close(reportEnds[0]);
         if (setsid() < 0) {
             _exit(1);
         }
         const pid_t watchdog = fork();
         if (watchdog == 0) {
-            Watch(ends[0], removal);
+            Watch(watchedEnds[0], reportEnds[1], watched);
         }
         _exit(watchdog < 0 ? 1 : 0);
     }
-    close(ends[0]);
+    close(watchedEnds[0]);
+    close(reportEnds[1]);
     int status = 0;
     pid_t waited;
     do {
         waited = first < 0 ? -1 : waitpid(first, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the watchdog of " << folder << " did not start: nothing removes it should this test "
-                      << "process be killed";
+    // The folder's name, whole once the watchdog has closed the pipe.
+    std::string folder;
+    pollfd report{reportEnds[0], POLLIN, 0};
+    char chunk[512];
+    ssize_t count = 1;
+    while (count != 0 && poll(&report, 1, static_cast<int>(PATIENCE.count())) == 1) {
+        count = read(reportEnds[0], chunk, sizeof chunk);
+        folder.append(chunk, count > 0 ? static_cast<std::size_t>(count) : 0);
+    }
+    close(reportEnds[0]);
+    if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || count != 0 || folder.empty()) {
+        ADD_FAILURE() << "the watchdog of the test's files did not start, or made no folder " << pattern
+                      << " within " << PATIENCE.count() << " ms";
+        return "";
     }
     // The write end stays open until this process ends, in this process alone.
+    return folder;
 }
 
 }  // namespace
@@ -135,14 +168,13 @@ const std::string& TestFolder()
 {
     static std::string folder;
     if (folder.empty()) {
-        std::string pattern = ::testing::TempDir() + "dropcatch-" + std::to_string(getpid()) + "-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp(" << pattern << "): " << std::strerror(errno);
+        const std::string made =
+            StartWatchdog(::testing::TempDir() + "dropcatch-" + std::to_string(getpid()) + "-XXXXXX");
+        if (made.empty()) {
             static const std::string fallback = ::testing::TempDir();
             return fallback;
         }
-        StartWatchdog(pattern);
-        folder = pattern + "/";
+        folder = made + "/";
     }
     return folder;
 }

@@ -11,14 +11,14 @@
 namespace harness {
 
 // The folder of this test process's files in the tests' temporary folder
-// (TMPDIR), ending in '/': made on the first call, with its watchdog, a
+// (TMPDIR), ending in '/': made on the first call by its watchdog, a
 // process of a session of its own, which no signal to the test's process
-// group reaches. It waits for the end of a pipe whose other end this
-// process alone holds, then removes the folder and all in it, trying again
-// while something that the end of the test is ending still writes there;
-// once the folder is gone, nothing can be written into it. The programs
-// that a test starts end with the test process (ChildProcess), a tmux
-// server among them, whose end hangs up its terminals' programs.
+// group reaches. The watchdog waits for the end of a pipe whose other end
+// this process alone holds, then removes the folder and all in it, trying
+// again while something that the end of the test is ending still writes
+// there; once the folder is gone, nothing can be written into it. The
+// programs that a test starts end with the test process (ChildProcess), a
+// tmux server among them, whose end hangs up its terminals' programs.
 const std::string& TestFolder();
 
 class TemporaryFile {
