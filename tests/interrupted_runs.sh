@@ -9,15 +9,22 @@
 # Every run has a marker of its own in its environment, which each process
 # that it starts inherits (a tmux server and the programs in its sessions
 # too); once the test process has ended, no process may keep the marker and
-# the run's temporary folder (TMPDIR) must be empty.
+# the run's temporary folder (TMPDIR) must be empty. A run that the signal
+# finds already passed counts as such; any other end fails.
 #   tests/interrupted_runs.sh [BUILD [RUNS]]   BUILD defaults to build/dev
 #                                              and RUNS to 10
-# Ends with status 1, naming what was left, where a run left anything.
+# Ends with status 1, naming what was left, where a run left anything. For
+# builds of the POSIX programs: under Wine the programs look for the Wine
+# server of the suite's run under the TMPDIR that it started with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/message-port.sh
 build=${1:-build/dev}
 runs=${2:-10}
+if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: tests/interrupted_runs.sh [BUILD [RUNS]], RUNS a count of runs" >&2
+  exit 2
+fi
 suite=$build/tests/end_to_end_tests
 if [ ! -x "$suite" ]; then
   echo "no $suite: build it first (cmake --workflow --preset dev)" >&2
@@ -70,7 +77,7 @@ runs_suite() {
   done
 }
 
-left_behind=0
+left_behind=0 odd=0
 # start TEST: starts the test process in a process group of its own (a
 # session), with SIGINT and SIGTERM taken as by default, whatever this
 # script's were: a background job of a shell without job control ignores
@@ -159,7 +166,8 @@ for test in "${tests[@]}"; do
       elif [ "$status" -eq 0 ]; then
         passed=$((passed + 1))
       else
-        echo "$test, SIG$signal after $((point / 1000)) ms: status $status" >&2
+        odd=$((odd + 1))
+        echo "$test, SIG$signal after $((point / 1000)) ms: ended with status $status" >&2
       fi
       total=$((total + 1))
     done
@@ -167,8 +175,8 @@ for test in "${tests[@]}"; do
       "$test" "$signal" "$runs" $((length / 1000)) "$signalled" "$passed"
   done
 done
-if [ "$left_behind" -gt 0 ]; then
-  echo "FAILED: $left_behind of $total interrupted runs left processes or files" >&2
+if [ "$left_behind" -gt 0 ] || [ "$odd" -gt 0 ]; then
+  echo "FAILED: of $total interrupted runs, $left_behind left processes or files and $odd ended otherwise" >&2
   exit 1
 fi
 echo "PASSED: $total interrupted runs, none left a process or a file"
