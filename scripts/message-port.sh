@@ -58,7 +58,10 @@ message_port_held() {
 # for WHAT" on standard error and fails. The limit is kept by the clock
 # (microseconds since the epoch, from bash's EPOCHREALTIME without its
 # decimal point), not by a count of tries, so a loaded machine does not
-# stretch it. Every wait of the scripts that source this file is one.
+# stretch it. The scripts that source this file wait with it for a pane's
+# text and for the port; their other waits (demo-picture.sh's for its
+# recording, the benchmark's harness and hyperfine runs) have bounds of
+# their own where they stand.
 wait_for() {
   local what=$1 deadline
   shift
