@@ -40,8 +40,9 @@ fi
 require_packages "${BENCH_PACKAGES[@]}"
 
 # The targets. Each is a ratio of two figures measured in this run, so that
-# it holds on any machine, compiler and C library as long as the programs
-# keep their distance from the floor; docs/benchmark.md gives the figures
+# the machine's speed and load do not move it; a compiler or a library can,
+# since in the dynamic build most instructions are the loader relocating the
+# C++ library and the libraries it needs. docs/benchmark.md gives the figures
 # they were set from. A miss means that the programs' cost moved away from
 # the floor's (or nc's) by more than the room the target leaves: the script's
 # last lines say what to do then.
@@ -249,6 +250,13 @@ sed 's/^/  /' build/bench/release/bench/build-flags.txt
 echo "dynamic: the Debian package's programs, deb preset, taken out of the .deb; the floor of the same build:"
 sed "s|$PWD|SOURCE|g; s/^/  /" build/bench/deb/bench/build-flags.txt
 echo "nc: Debian's, linked dynamically with immediate binding"
+# The targets as this run holds them, so that a copy of its output shows them.
+target_format='%-58s %7s %8s\n'
+printf "$target_format" "targets, at most on each path (the top of bench/run.sh)" static dynamic
+printf "$target_format" "  instructions x the floor of the same mode" "${floor_instructions[static]}" "${floor_instructions[dynamic]}"
+printf "$target_format" "  system calls x the floor of the same mode" "${floor_calls[static]}" "${floor_calls[dynamic]}"
+printf "$target_format" "  the send paths' instructions x nc (dynamic)" "${nc_send_instructions[static]}" "${nc_send_instructions[dynamic]}"
+printf "$target_format" "  textdrop's further byte x the floor's" "$textdrop_byte_over_floor" "$textdrop_byte_over_floor"
 echo
 
 echo "Instructions (callgrind), system calls (strace -c -f), peak memory (GNU time), size"
@@ -472,7 +480,7 @@ if [ ${#misses[@]} -gt 0 ]; then
   printf 'target missed: %s\n' "${misses[@]}"
   # What a miss means, as the script's last words.
   echo "A ratio missed (x floor, x nc, a further byte) means the programs' cost moved away from the floor's by more"
-  echo "than the target's room, whatever the machine: each ratio is of two figures of this run. A change of ours, or"
+  echo "than the target's room, however fast the machine: each ratio is of two figures of this run. A change of ours, or"
   echo "of the compiler or a library, added work to every run or to each byte of a line; the table of where textdrop's"
   echo "instructions go and strace show where. Take the cost back, or raise the target at the top of bench/run.sh in a"
   echo "commit that says why. Any other miss (the floor's datagram, a run failed or wrote to standard error, a binding,"

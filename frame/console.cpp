@@ -29,14 +29,22 @@ bool receivedTextWritten = false;
 bool escapeControlBytes = false;
 CodePage terminalCodePage;
 
-// Notes the reason of the first failed write; a failed stream writes
-// nothing more, so the reason is still that of the write that failed. The
-// print steps clear errno before they write, so that it holds the write's
-// own reason or none.
+// Notes the reason of a write that failed, unless an earlier one did: the
+// system's, which the print steps clear errno for before they write, or EIO
+// where it gave none.
+void NoteFailedWrite()
+{
+    if (outputError == 0) {
+        outputError = errno != 0 ? errno : EIO;  // GCOVR_EXCL_BR_LINE: a failed POSIX write always sets errno
+    }
+}
+
+// Notes the reason of the first failed write to the stream; a failed stream
+// writes nothing more, so the reason is still that of the write that failed.
 void CheckOutput()
 {
-    if (!std::cout && outputError == 0) {
-        outputError = errno != 0 ? errno : EIO;
+    if (!std::cout) {
+        NoteFailedWrite();
     }
 }
 
@@ -60,8 +68,8 @@ bool ReportOutputFailure()
 void WaitForKey()
 {
     char key;
-    while (!(std::cin >> key) && std::cin.bad() && WaitedForInput(errno)) {
-        std::cin.clear();
+    while (!(std::cin >> key) && std::cin.bad() && WaitedToReadAgain(errno)) {
+        // input has come, or has ended: read again
     }
 }
 
@@ -150,16 +158,28 @@ void PrintText(const char* bytes, std::size_t width)
         CheckOutput();
         return;
     }
-    const bool written = terminalCodePage ? WriteToConsole(ShownInCodePage(text, terminalCodePage))
-                                          : WriteToTerminal(ShownOnTerminal(text));
-    if (!written && outputError == 0) {
-        outputError = errno != 0 ? errno : EIO;
+    // On POSIX systems the text goes into the stream's buffer, and a write
+    // that fails does so at the next flush, which notes it: there only a
+    // terminal whose writes failed since the program started, at a time no
+    // test can choose without a race, fails here. Windows' direct writes to
+    // the console fail here.
+    if (!WriteShownText(text, terminalCodePage)) {  // GCOVR_EXCL_BR_LINE: on POSIX only after a racy failure
+        NoteFailedWrite();                          // GCOVR_EXCL_LINE: on POSIX only after a racy failure
     }
 }
 
 const char* ProgramName()
 {
     return programName;
+}
+
+bool WaitedToReadAgain(int reason)
+{
+    if (!WaitedForInput(reason)) {
+        return false;
+    }
+    std::cin.clear();
+    return true;
 }
 
 void EndAnswerAndExit()

@@ -50,6 +50,13 @@ void PrintText(const char* bytes, std::size_t width);
 // The program's name, as StartConsole was given it.
 const char* ProgramName();
 
+// After a read of standard input that failed for reason: where standard
+// input, opened without blocking, had nothing to read yet, waits until it
+// has something or has ended, clears the stream's error for the read to go
+// on, and returns true. False for any other reason, the stream as it was.
+// The closing pause and the line read both wait this way.
+bool WaitedToReadAgain(int reason);
+
 // The end of a run that only answered --help or --version: no closing lines
 // and no pause. A write to standard output that failed is reported on
 // standard error, with status 1; otherwise the status is 0.

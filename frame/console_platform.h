@@ -139,14 +139,13 @@ inline bool WriteToTerminal(std::string_view text)
 #endif
 }
 
+#ifdef _WIN32
 // Writes UTF-16 text to the console that standard output is, after what the
 // stream holds: the characters that it shows whatever its code page, so
 // that what ShownInCodePage escaped is exactly what the console shows. True
-// when it was written; false after a failed write. A POSIX system has no
-// console of a code page, so there it writes nothing and fails.
+// when it was written; false after a failed write.
 inline bool WriteToConsole(std::u16string_view text)
 {
-#ifdef _WIN32
     if (!std::cout.flush()) {
         return false;
     }
@@ -159,11 +158,24 @@ inline bool WriteToConsole(std::u16string_view text)
         return false;
     }
     return true;
-#else
-    static_cast<void>(text);
-    errno = ENOTTY;
-    return false;
+}
 #endif
+
+// Writes received text for the terminal that standard output is, escaped by
+// the rule of what that terminal reads: codePage, on a Windows console of a
+// code page other than UTF-8; UTF-8 where codePage is none, as it always is
+// on POSIX systems, which compile that rule alone. True when it was written;
+// false after a failed write, whose reason the stream or errno then holds.
+inline bool WriteShownText(std::string_view text, const CodePage& codePage)
+{
+#ifdef _WIN32
+    if (codePage) {
+        return WriteToConsole(ShownInCodePage(text, codePage));
+    }
+#else
+    static_cast<void>(codePage);
+#endif
+    return WriteToTerminal(ShownOnTerminal(text));
 }
 
 // After a read of standard input that failed for reason: when standard
@@ -176,7 +188,7 @@ inline bool WaitedForInput(int reason)
     static_cast<void>(reason);
     return false;
 #else
-    if (reason != EAGAIN && reason != EWOULDBLOCK) {
+    if (reason != EAGAIN && reason != EWOULDBLOCK) {  // GCOVR_EXCL_BR_LINE: Linux's EWOULDBLOCK is EAGAIN
         return false;
     }
     pollfd input{STDIN_FILENO, POLLIN, 0};

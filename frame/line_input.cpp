@@ -27,8 +27,7 @@ char linePiece[2048];
 void OnReadError()
 {
     const int reason = errno;
-    if (WaitedForInput(reason)) {
-        std::cin.clear();
+    if (WaitedToReadAgain(reason)) {
         return;
     }
     std::cerr << ProgramName() << ": cannot read standard input: " << std::strerror(reason) << std::endl;

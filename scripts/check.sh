@@ -5,8 +5,11 @@
 # memcheck, every test but those its test preset leaves out by name (the
 # memcheck preset's filter in CMakePresets.json): the two datagram-length
 # sweeps, each some two hundred runs of a receiver, which at valgrind's pace
-# (about a second for each start of a program) take minutes apiece, and the
-# four manual pages, whose tests run man and none of the programs.
+# (a third of a second or more for each start of a program) take a minute or
+# more apiece, and the four manual pages, whose tests run man and none of
+# the programs. Builds the tests in the default Release configuration with
+# g++ and clang++, warnings as errors, and measures what the suite runs of
+# the product, which must be every line and branch (scripts/coverage.sh).
 # Runs each fuzz target for a minute (FUZZ_SECONDS). Builds the programs for
 # 64-bit Windows and for big-endian s390x and runs their unit tests under
 # Wine and qemu-user, and the suite against the s390x programs. Then builds
@@ -160,9 +163,27 @@ package_and_lint() {
   [ "$status" -eq 0 ] && unpack_artifacts
 }
 
+# The default build, Release as a plain configure or the README's install
+# command makes it, builds the tests too whenever GoogleTest is there: with
+# each compiler it must build them without a warning.
+release_builds() {
+  cmake --workflow --preset tests-release && cmake --workflow --preset tests-release-clang
+}
+
+# The suite's coverage of the product, its figures in the row.
+coverage() {
+  local status
+  scripts/coverage.sh | tee build/coverage.log
+  status=${PIPESTATUS[0]}
+  note=$(sed -n 's/^coverage: //p' build/coverage.log | tail -1)
+  return "$status"
+}
+
 for preset in dev clang sanitize memcheck; do
   step "$preset" "$preset" cmake --workflow --preset "$preset"
 done
+step "Release builds" - release_builds
+step coverage coverage coverage
 
 # Each cross build compiles the programs and unit tests for its target and
 # runs the tests through its emulator. The suite build after it runs the

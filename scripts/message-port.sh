@@ -90,9 +90,10 @@ message_port_blockers() {
 # after N s waiting for WHAT" on standard error and fails. The limit is kept
 # by the clock (microseconds since the epoch, from bash's EPOCHREALTIME
 # without its decimal point), not by a count of tries, so a loaded machine
-# does not stretch it. Every wait of the scripts that source this file is
-# one; the benchmark's harness, a C program, keeps its own waits by the
-# clock too.
+# does not stretch it. The scripts that source this file wait with it for a
+# pane's text, for demo-picture.sh's recording and for the port; the
+# benchmark's other waits (its harness and its hyperfine runs) have bounds
+# of their own where they stand.
 wait_seconds=5
 wait_for() {
   local what=$1 deadline

@@ -1,6 +1,7 @@
 # The Debian and Ubuntu packages each script needs, and the check for them.
 # Sourced by demo.sh, demo-picture.sh, sessions.sh, package.sh, fuzz.sh,
-# check.sh, reproducible.sh, in-root.sh, bench/run.sh and .ci/run.
+# check.sh, coverage.sh, reproducible.sh, in-root.sh, bench/run.sh and
+# .ci/run.
 
 # The demo; ss (iproute2) tells it whether a socket keeps its receiver from
 # binding the port.
@@ -23,14 +24,18 @@ TEST_PACKAGES=("${PACKAGE_PACKAGES[@]}" clang libclang-rt-dev libgtest-dev tmux 
 # The Windows build under Wine and the big-endian build under qemu-user;
 # both compile GoogleTest from the sources in googletest.
 TEST_PACKAGES+=(wine wine64 g++-s390x-linux-gnu qemu-user googletest)
+# coverage.sh: the dev suite built with gcov's counts, which gcovr reads;
+# for the Windows build, MinGW-w64's gcov and Wine.
+COVERAGE_PACKAGES=(cmake ninja-build g++ libgtest-dev gcovr)
+WINDOWS_COVERAGE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 # The benchmark, bench/run.sh: it builds the Debian package as the package
 # is built (dpkg-dev and file) and its floor, a C program (gcc), and
 # measures its programs beside netcat-openbsd's nc -u.
 BENCH_PACKAGES=(cmake ninja-build g++ gcc dpkg-dev file valgrind strace time hyperfine netcat-openbsd)
 # The check runs the benchmark's quick mode too, and the sessions' check,
-# each in a network namespace whose loopback ip (iproute2) brings up: the
-# packages of both that its list lacks join it.
-for package in "${BENCH_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" iproute2; do
+# each in a network namespace whose loopback ip (iproute2) brings up, and
+# the coverage row: the packages of these that its list lacks join it.
+for package in "${BENCH_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" iproute2 "${COVERAGE_PACKAGES[@]}"; do
   [[ " ${TEST_PACKAGES[*]} " == *" $package "* ]] || TEST_PACKAGES+=("$package")
 done
 unset package
@@ -46,9 +51,18 @@ missing_packages() {
   echo "${missing[*]}"
 }
 
+# Whether this user may run sudo: sudo runs without asking (sudo -n true),
+# or the user is in a group that the usual sudoers files let in (Debian's
+# sudo, Ubuntu's older admin, wheel elsewhere), who may need a password.
+may_use_sudo() {
+  command -v sudo >/dev/null &&
+    { sudo -n true 2>/dev/null || id -nG | tr ' ' '\n' | grep -qxE 'sudo|admin|wheel'; }
+}
+
 # Stops with the exact line that installs what is missing, as it works for
-# whoever runs it: root runs it as it stands, a user with sudo behind sudo,
-# and a user without sudo must run it as root.
+# whoever runs it: root runs it as it stands, a user who may use sudo behind
+# sudo; anyone else is told to run it as root, and, where sudo is installed,
+# shown the sudo line too, since sudoers may let in a user outside those groups.
 require_packages() {
   local missing line
   if ! command -v dpkg-query >/dev/null; then
@@ -62,12 +76,16 @@ require_packages() {
     if [ "$(id -u)" -eq 0 ]; then
       echo "Install them with:" >&2
       echo "  $line" >&2
-    elif command -v sudo >/dev/null; then
+    elif may_use_sudo; then
       echo "Install them with:" >&2
       echo "  sudo sh -c '$line'" >&2
     else
       echo "Installing them needs root; as root, run:" >&2
       echo "  $line" >&2
+      if command -v sudo >/dev/null; then
+        echo "or, if you may use sudo:" >&2
+        echo "  sudo sh -c '$line'" >&2
+      fi
     fi
     exit 1
   fi

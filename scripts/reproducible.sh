@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the three release artifacts are the same bytes however they are
 # built: run as root, it builds them (scripts/package.sh) from two fresh
-# clones of the commit checked out here, made minutes apart:
+# clones of the commit checked out here, made one build apart:
 #   1. root's own clone, in a folder whose name has a space, umask 022;
 #   2. a clone that USER makes and owns, built by USER, umask 022;
 #   3. the same clone built by USER, umask 027;

@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include "console_platform.h"
 #include "harness/child_process.h"
+#include "harness/descriptor_limit.h"
 #endif
 #include "socket_frame.h"
 
@@ -103,6 +106,24 @@ TEST(LineInputDeathTest, WaitForInputGoesOnThroughAHandledSignal)
             std::exit(taken ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "^after the signals, signals caught$");
+}
+
+// A wait for standard input whose poll fails for another reason than a
+// signal gives up, so that the read fails as a read error does and the run
+// does not wait for ever: here poll refuses to watch one descriptor where
+// the process may have none (EINVAL).
+TEST(LineInput, WaitForInputGivesUpWhenPollFails)
+{
+    bool waited;
+    int reason;
+    {
+        const harness::SoftDescriptorLimit none(0);
+        ASSERT_TRUE(none.lowered());
+        waited = WaitedForInput(EAGAIN);
+        reason = errno;
+    }
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(reason, EINVAL);
 }
 #endif
 

@@ -18,6 +18,7 @@
 
 #include "exchange_constants.h"
 #include "harness/child_process.h"
+#include "harness/descriptor_limit.h"
 #include "harness/udp_peer.h"
 #include "sockets_interface.h"
 
@@ -192,6 +193,14 @@ TEST(LayerStartup, GrantsTwoPointTwoAndRefusesAnOlderRequest)
     }
 }
 
+// As on Windows, a start-up without a record to fill is WSAEFAULT, for the
+// programs' own request too, and starts nothing.
+TEST(LayerStartup, RefusesANullRecord)
+{
+    EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), nullptr), wsa::WSAEFAULT);
+    EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
+}
+
 TEST(LayerSocket, NeverTakesTheNumberOfAStandardStream)
 {
     const int savedInput = dup(STDIN_FILENO);
@@ -207,12 +216,188 @@ TEST(LayerSocket, NeverTakesTheNumberOfAStandardStream)
     EXPECT_EQ(closesocket(s), 0);
 }
 
+// Neither a standard stream nor a socket closed already is closed.
 TEST(LayerSocket, ClosesNothingThatIsNotOneOfItsSockets)
 {
     for (const SOCKET s : {SOCKET{0}, SOCKET{1}, SOCKET{2}, INVALID_SOCKET}) {
         EXPECT_EQ(closesocket(s), SOCKET_ERROR) << s;
     }
     EXPECT_TRUE(IsOpen(STDIN_FILENO) && IsOpen(STDOUT_FILENO) && IsOpen(STDERR_FILENO));
+    const SOCKET closed = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(closed, INVALID_SOCKET);
+    EXPECT_EQ(closesocket(closed), 0);
+    EXPECT_EQ(closesocket(closed), SOCKET_ERROR);
+}
+
+// The number that the next descriptor opened gets.
+int LowestFreeDescriptor()
+{
+    const int probe = dup(STDIN_FILENO);
+    close(probe);
+    return probe;
+}
+
+// Without a descriptor to spare the socket is INVALID_SOCKET: where the
+// process may open none, and where it may open only the number of a closed
+// standard stream, which the socket then cannot move above the streams
+// from. That stream stays closed.
+TEST(LayerSocket, IsInvalidWithoutADescriptorAboveTheStandardStreams)
+{
+    {
+        const harness::SoftDescriptorLimit full(static_cast<rlim_t>(LowestFreeDescriptor()));
+        ASSERT_TRUE(full.lowered());
+        EXPECT_EQ(socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET);
+    }
+    const int savedInput = dup(STDIN_FILENO);
+    close(STDIN_FILENO);
+    SOCKET s;
+    {
+        const harness::SoftDescriptorLimit streamsOnly(1);
+        s = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+    const bool inputStillClosed = !IsOpen(STDIN_FILENO);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    EXPECT_EQ(s, INVALID_SOCKET);
+    EXPECT_TRUE(inputStillClosed);
+}
+
+// A receive that fails for another reason than a signal ends at once with
+// SOCKET_ERROR: here on an open descriptor that is no socket, a pipe with
+// bytes in it.
+TEST(LayerSocket, ReceiveOnWhatIsNoSocketFails)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const harness::Descriptor readEnd(ends[0]), writeEnd(ends[1]);
+    ASSERT_EQ(write(writeEnd.get(), "bytes", 5), 5);
+    char buffer[8];
+    EXPECT_EQ(recvfrom(static_cast<SOCKET>(readEnd.get()), buffer, sizeof buffer, 0, nullptr, nullptr), SOCKET_ERROR);
+}
+
+// Windows' values of what the programs never ask for.
+constexpr int WINDOWS_AF_INET6 = 23;
+constexpr int WINDOWS_SOCK_STREAM = 1;
+constexpr int WINDOWS_IPPROTO_TCP = 6;
+constexpr int WINDOWS_MSG_OOB = 1;
+constexpr int WINDOWS_MSG_PEEK = 2;
+
+// The loopback address on a port, in the layer's form.
+sockaddr_in LoopbackAddress(std::uint16_t port, int family = AF_INET)
+{
+    sockaddr_in address{};
+    address.sin_family = static_cast<u_short>(family);
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(MESSAGE_ADDRESS);
+    return address;
+}
+
+// The layer refuses what Windows Sockets would take and the programs never
+// pass: a socket of another family, kind or protocol, which opens no
+// descriptor; a binding that is missing, shorter than an IPv4 address, of
+// another family, or for a handle that is none of its sockets, which leaves
+// the socket unbound (it binds afterwards). Port 0 is any free port.
+TEST(LayerRefusal, SocketsAndBindingsOtherThanTheProgramsUse)
+{
+    const int lowest = LowestFreeDescriptor();
+    const struct {
+        const char* name;
+        int af, type, protocol;
+    } sockets[] = {
+        {"IPv6", WINDOWS_AF_INET6, SOCK_DGRAM, 0},
+        {"stream", AF_INET, WINDOWS_SOCK_STREAM, 0},
+        {"TCP over datagrams", AF_INET, SOCK_DGRAM, WINDOWS_IPPROTO_TCP},
+    };
+    for (const auto& c : sockets) {
+        EXPECT_EQ(socket(c.af, c.type, c.protocol), INVALID_SOCKET) << c.name;
+        EXPECT_EQ(LowestFreeDescriptor(), lowest) << c.name;
+    }
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, wsa::IPPROTO_UDP);
+    ASSERT_NE(s, INVALID_SOCKET) << "UDP named as the protocol";
+    const sockaddr_in address = LoopbackAddress(0), otherFamily = LoopbackAddress(0, WINDOWS_AF_INET6);
+    const auto* name = reinterpret_cast<const sockaddr*>(&address);
+    const struct {
+        const char* name;
+        SOCKET s;
+        const sockaddr* address;
+        int length;
+    } bindings[] = {
+        {"no address", s, nullptr, sizeof address},
+        {"shorter than IPv4", s, name, sizeof address - 1},
+        {"another family", s, reinterpret_cast<const sockaddr*>(&otherFamily), sizeof address},
+        {"standard output", SOCKET{1}, name, sizeof address},
+        {"invalid socket", INVALID_SOCKET, name, sizeof address},
+    };
+    for (const auto& c : bindings) {
+        EXPECT_EQ(bind(c.s, c.address, c.length), SOCKET_ERROR) << c.name;
+    }
+    EXPECT_EQ(bind(s, name, sizeof address), 0);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
+// Sends of what the programs never pass are refused and send nothing: the
+// first datagram to reach the port is the one sent after them.
+TEST(LayerRefusal, SendsOtherThanTheProgramsMake)
+{
+    const harness::Descriptor held = harness::HoldMessagePort();
+    ASSERT_TRUE(held.valid()) << harness::MessagePortHolders();
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    const sockaddr_in address = LoopbackAddress(MESSAGE_PORT),
+                      otherFamily = LoopbackAddress(MESSAGE_PORT, WINDOWS_AF_INET6);
+    const auto* to = reinterpret_cast<const sockaddr*>(&address);
+    const std::string refused = "refused";
+    const int length = static_cast<int>(refused.size());
+    const struct {
+        const char* name;
+        SOCKET s;
+        int length, flags;
+        const sockaddr* to;
+        int toLength;
+    } sends[] = {
+        {"invalid socket", INVALID_SOCKET, length, 0, to, sizeof address},
+        {"negative length", s, -1, 0, to, sizeof address},
+        {"out-of-band", s, length, WINDOWS_MSG_OOB, to, sizeof address},
+        {"no destination", s, length, 0, nullptr, sizeof address},
+        {"shorter than IPv4", s, length, 0, to, sizeof address - 1},
+        {"another family", s, length, 0, reinterpret_cast<const sockaddr*>(&otherFamily), sizeof address},
+    };
+    for (const auto& c : sends) {
+        EXPECT_EQ(sendto(c.s, refused.data(), c.length, c.flags, c.to, c.toLength), SOCKET_ERROR) << c.name;
+    }
+    const std::string after = "after the refusals";
+    EXPECT_EQ(sendto(s, after.data(), static_cast<int>(after.size()), 0, to, sizeof address),
+              static_cast<int>(after.size()));
+    EXPECT_EQ(harness::NextDatagram(held, harness::PATIENCE), after);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
+// Receives of what the programs never pass are refused. A datagram of one
+// byte waits for each, which a receive that went through would take whole
+// and return, rather than wait for one.
+TEST_F(LayerReceive, RefusesWhatTheProgramsNeverPass)
+{
+    char buffer[8];
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    const struct {
+        const char* name;
+        SOCKET s;
+        int length, flags;
+        sockaddr* from;
+        int* fromLength;
+    } receives[] = {
+        {"invalid socket", INVALID_SOCKET, sizeof buffer, 0, nullptr, nullptr},
+        {"negative length", receiver, -1, 0, nullptr, nullptr},
+        {"peek", receiver, sizeof buffer, WINDOWS_MSG_PEEK, nullptr, nullptr},
+        {"sender's address", receiver, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength},
+        {"sender's address alone", receiver, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), nullptr},
+        {"sender's address length alone", receiver, sizeof buffer, 0, nullptr, &fromLength},
+    };
+    for (const auto& c : receives) {
+        harness::SendToMessagePort(".");
+        EXPECT_EQ(recvfrom(c.s, buffer, c.length, c.flags, c.from, c.fromLength), SOCKET_ERROR) << c.name;
+    }
 }
 
 TEST(LayerByteOrder, PortAndAddressGoOutMostSignificantByteFirst)

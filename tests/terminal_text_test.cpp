@@ -107,9 +107,9 @@ TEST(ShownOnTerminal, EscapesEachC0ControlButTabAndDelInEveryCharset)
     for (int byte = 0; byte < 0x20; ++byte) {
         const std::string shown = byte == '\t' ? "\t" : "^"s + static_cast<char>(byte + 0x40);
         const std::string bytes = "<"s + static_cast<char>(byte) + ">";
-        EXPECT_EQ(ShownOnTerminal(bytes), "<" + shown + ">") << "byte " << byte;
-        EXPECT_EQ(ShownInCodePage(bytes, Latin1), std::u16string(u"<") + std::u16string(shown.begin(), shown.end()) + u">")
-            << "byte " << byte;
+        const std::string bracketed = "<" + shown + ">";
+        EXPECT_EQ(ShownOnTerminal(bytes), bracketed) << "byte " << byte;
+        EXPECT_EQ(ShownInCodePage(bytes, Latin1), std::u16string(bracketed.begin(), bracketed.end())) << "byte " << byte;
     }
     EXPECT_EQ(ShownOnTerminal("\x7f"), "^?");
     EXPECT_EQ(ShownInCodePage("\x7f", Latin1), u"^?");
@@ -138,6 +138,7 @@ TEST(ShownOnTerminal, InUtf8ShowsCharactersAndEscapesC1Controls)
         {.name = "above U+10FFFF", .bytes = "\xf4\x90\x80\x80", .shown = "\xf4M-^PM-^@M-^@"},
         {.name = "ESC as the third byte", .bytes = "\xe2\x82\x1b[2J", .shown = "\xe2M-^B^[[2J"},
         {.name = "ESC as the fourth byte", .bytes = "\xf0\x9f\x98\x1b", .shown = "\xf0M-^_M-^X^["},
+        {.name = "third byte above the continuation bytes", .bytes = "\xe2\x82\xc0", .shown = "\xe2M-^B\xc0"},
         {.name = "two-byte character cut short", .bytes = "\xc3", .shown = "\xc3"},
         {.name = "three-byte character cut short", .bytes = "\xe2\x82", .shown = "\xe2M-^B"},
         {.name = "four-byte character cut short", .bytes = "\xf0\x9f\x98", .shown = "\xf0M-^_M-^X"},
@@ -171,6 +172,12 @@ TEST(ShownOnTerminal, InACodePageShowsItsCharactersAndEscapesItsControls)
         {.name = "private-use stand-ins", .bytes = "\xa0\xfd\xc0", .shown = u"M- M-}M-@"},
         {.name = "undefined", .bytes = "\xfe\xff", .shown = u"M-~M-^?"},
         {.name = "the characters beside them", .bytes = "\xa1\xfc", .shown = u"\u00a1\u00fc"},
+    });
+    // What a code page could decode to and no console can show: a surrogate
+    // alone, or a number above the last code point.
+    ExpectShownInCodePage(SingleBytes({{0xa0, 0xd800}, {0xa1, 0xdfff}, {0xa2, 0x110000}}), {
+        {.name = "surrogates", .bytes = "\xa0\xa1", .shown = u"M- M-!"},
+        {.name = "above U+10FFFF", .bytes = "\xa2", .shown = u"M-\""},
     });
 }
 

@@ -47,10 +47,12 @@ int BindIPv4(int descriptor, std::uint32_t address, std::uint16_t port)
 long SendIPv4(int descriptor, const void* data, std::size_t length, std::uint32_t address, std::uint16_t port)
 {
     const sockaddr_in host = IPv4Address(address, port);
+    // A signal that interrupts a blocked send is not its failure. On loopback
+    // a datagram send never blocks, so no test sees it interrupted.
     ssize_t sent;
     do {
         sent = ::sendto(descriptor, data, length, 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
-    } while (sent < 0 && errno == EINTR);
+    } while (sent < 0 && errno == EINTR);  // GCOVR_EXCL_BR_LINE: a loopback send never blocks, so never sees EINTR
     return sent;
 }
 

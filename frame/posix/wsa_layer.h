@@ -42,8 +42,10 @@ inline constexpr int SOCK_DGRAM = 2;
 inline constexpr int IPPROTO_UDP = 17;
 inline constexpr std::uint32_t INADDR_LOOPBACK = 0x7f000001;
 
-// WSAStartup's result for a version this layer does not offer.
+// WSAStartup's results for a version this layer does not offer, and for a
+// start-up record that is not there.
 inline constexpr int WSAVERNOTSUPPORTED = 10092;
+inline constexpr int WSAEFAULT = 10014;
 
 // The start-up record. The layer fills in the version it grants.
 struct WSADATA {
@@ -87,7 +89,8 @@ constexpr std::uint32_t htonl(std::uint32_t host)
 }
 
 // Starts the library for a version of 2.0 or later, granting 2.2: 0 on
-// success, WSAVERNOTSUPPORTED for an older request.
+// success, WSAEFAULT for a null start-up record, WSAVERNOTSUPPORTED for an
+// older request.
 int WSAStartup(WORD versionRequested, WSADATA* startupRecord);
 
 // Releases the library: 0, or SOCKET_ERROR when it was not started.

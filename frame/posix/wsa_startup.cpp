@@ -14,8 +14,11 @@ int startupCount = 0;
 
 int WSAStartup(WORD versionRequested, WSADATA* startupRecord)
 {
+    if (startupRecord == nullptr) {
+        return WSAEFAULT;
+    }
     const BYTE major = static_cast<BYTE>(versionRequested & 0xff);
-    if (major < 2 || startupRecord == nullptr) {
+    if (major < 2) {
         return WSAVERNOTSUPPORTED;
     }
     startupRecord->wVersion = MAKEWORD(2, 2);
