@@ -14,4 +14,12 @@
 #define ADDRESS_WIDTH 50
 #define LONGEST_TEXT 99
 
+/* Each field above as FIELD(member, offset, width), member the name of the
+   programs' own: layout_check.cpp holds each against that member, and checks
+   that they and the tail fill the record. */
+#define RECORD_FIELDS(FIELD) \
+    FIELD(name, NAME_OFFSET, NAME_WIDTH) \
+    FIELD(age, AGE_OFFSET, AGE_WIDTH) \
+    FIELD(address, ADDRESS_OFFSET, ADDRESS_WIDTH)
+
 #endif

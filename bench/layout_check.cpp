@@ -10,14 +10,14 @@
 #include "show_text.h"
 
 static_assert(sizeof(CustomerRecord) == RECORD_SIZE);
-static_assert(offsetof(CustomerRecord, name) == NAME_OFFSET);
-static_assert(sizeof CustomerRecord::name == NAME_WIDTH);
-static_assert(offsetof(CustomerRecord, age) == AGE_OFFSET);
-static_assert(sizeof CustomerRecord::age == AGE_WIDTH);
-static_assert(offsetof(CustomerRecord, address) == ADDRESS_OFFSET);
-static_assert(sizeof CustomerRecord::address == ADDRESS_WIDTH);
-// The fields held above and the tail fill the record: a field added to it
-// fails here until layout.h gives it and it is held above too.
-static_assert(NAME_WIDTH + AGE_WIDTH + ADDRESS_WIDTH + sizeof CustomerRecord::tail == RECORD_SIZE);
+// Each field of layout.h's list where the record has its member.
+#define HELD(member, offset, width)                          \
+    static_assert(offsetof(CustomerRecord, member) == (offset)); \
+    static_assert(sizeof CustomerRecord::member == (width));
+RECORD_FIELDS(HELD)
+// The fields of the list and the tail fill the record: a field added to it
+// fails here until layout.h gives it and lists it.
+#define WIDTH(member, offset, width) +(width)
+static_assert(0 RECORD_FIELDS(WIDTH) + sizeof CustomerRecord::tail == RECORD_SIZE);
 static_assert(MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT);
 static_assert(BENCH_MESSAGE_PORT == MESSAGE_PORT);

@@ -113,11 +113,12 @@ done
 # that the tests hold against their model), the key each closing pause
 # reads, and the datagrams the receivers are sent (the record image is the
 # one carddrop sends for its entries, below).
-# record_image NAME ADDRESS: the image of a record of age 42, the name at its
-# start and the address right after the age.
+# record_image NAME ADDRESS: the image of a record of age 42 with this name
+# and address, each at its offset, and zero bytes wherever no field is given.
 record_image() {
   printf '%s' "$1"; head -c $(( AGE_OFFSET - ${#1} )) /dev/zero
-  printf '\x2a\0\0\0%s' "$2"; head -c $(( RECORD_SIZE - ADDRESS_OFFSET - ${#2} )) /dev/zero
+  printf '\x2a\0\0\0'; head -c $(( ADDRESS_OFFSET - AGE_OFFSET - AGE_WIDTH )) /dev/zero
+  printf '%s' "$2"; head -c $(( RECORD_SIZE - ADDRESS_OFFSET - ${#2} )) /dev/zero
 }
 { cat tests/models/sample_entries.txt; printf 'x\n'; } > "$work/entries"
 printf 'hello\nx\n' > "$work/line"

@@ -16,9 +16,9 @@ namespace {
 // The reason line of a run that could not read its entries.
 constexpr const char* REASON_NO_INPUT = "Exiting the program because standard input could not be read";
 
-// The piece of a line that one getline takes. The line grows in inputLine
-// piece by piece, so that a line's length is bounded by its limit alone.
-char linePiece[2048];
+// The piece of a line that one getline takes, and getline's terminating
+// zero byte.
+char linePiece[LINE_PIECE + 1];
 
 // A read of standard input has failed, and std::cin says so with badbit.
 // Standard input opened without blocking, with nothing to read yet, is

@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <string>
 
+// The most bytes of a line that one read of standard input takes: a line
+// grows piece by piece, so that its length is bounded by its limit alone.
+// After a wait for input that was not there yet, the next piece starts
+// where the read stopped.
+inline constexpr std::size_t LINE_PIECE = 2047;
+
 // The senders' input line, empty at start, filled by ReadLine.
 extern std::string inputLine;
 

@@ -5,7 +5,7 @@
 #include "dropcatch_version.h"
 #include "socket_frame.h"
 
-void AnswerOption(int argc, char* argv[], const char* summary, const char* details)
+void AnswerOption(int argc, char* argv[], const char* summary, const std::string& details)
 {
     if (argc < 2) {
         return;

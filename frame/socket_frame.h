@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "console.h"
 #include "exchange_constants.h"
@@ -42,7 +43,7 @@ extern sockaddr_in portAddress;
 // and its licence. Then ends the run with status 0 (1 when the answer could
 // not be written), before any banner, socket or read of standard input.
 // Returns for any other arguments, which are ignored.
-void AnswerOption(int argc, char* argv[], const char* summary, const char* details);
+void AnswerOption(int argc, char* argv[], const char* summary, const std::string& details);
 
 // Which side of the exchange a program is on; only CreateSocket's failure
 // text depends on it.

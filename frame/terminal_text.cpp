@@ -1,5 +1,6 @@
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -130,10 +131,15 @@ std::u16string ShownInCodePage(std::string_view bytes, const CodePage& codePage)
             at += character.length;
             continue;
         }
-        for (const char form : Escaped(static_cast<unsigned char>(bytes[at]))) {
-            shown += static_cast<char16_t>(form);
+        // A character not shown has each of its bytes escaped, so that its
+        // second byte never begins a character that was not sent; bytes that
+        // begin no character have their first byte escaped alone.
+        const std::size_t end = at + std::max<std::size_t>(character.length, 1);
+        for (; at < end; ++at) {
+            for (const char form : Escaped(static_cast<unsigned char>(bytes[at]))) {
+                shown += static_cast<char16_t>(form);
+            }
         }
-        ++at;
     }
     return shown;
 }

@@ -43,8 +43,9 @@ using CodePage = std::function<CodePageCharacter(std::string_view bytes)>;
 // each character that the code page decodes shows as itself, unless it is a
 // C0 control other than tab, DEL, a C1 control (U+0080 to U+009F) or a
 // private-use stand-in for a byte that the code page leaves undefined
-// (U+E000 to U+F8FF). Such a character, and bytes that begin no character
-// of the code page, have their first byte escaped alone, and the text goes
-// on with the next byte: a lead byte of a double-byte code page never takes
-// the control after it as its second byte.
+// (U+E000 to U+F8FF). Such a character has each of its bytes escaped, so
+// that none of them begins a character that nobody sent. Bytes that begin
+// no character of the code page have their first byte escaped alone, and the
+// text goes on with the next byte: a lead byte of a double-byte code page
+// never takes the control after it as its second byte.
 std::u16string ShownInCodePage(std::string_view bytes, const CodePage& codePage);

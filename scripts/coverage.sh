@@ -65,16 +65,21 @@ if ! [ -x "$gcov" ]; then
   exit 1
 fi
 
+# CMake's probe of the compiler leaves counts of its own, with no source.
 report() {
-  gcovr --root . --object-directory "$build" --gcov-executable "$gcov" \
+  gcovr --root . --object-directory "$build" --gcov-executable "$gcov" --exclude-directories "$build/CMakeFiles" \
     "${PRODUCT[@]/#/--filter=}" --exclude-throw-branches --exclude-unreachable-branches "$@" "$build"
 }
-report --txt - 2>/dev/null || exit
-report --branches --txt - 2>/dev/null || exit
-summary=$(report --print-summary 2>/dev/null) || exit
+report --txt - || exit
+report --branches --txt - || exit
+summary=$(report --print-summary) || exit
 figure() { sed -n "s/^$1: \([0-9.]*\)% (\([0-9]*\) out of \([0-9]*\))/\1 \2 \3/p" <<<"$summary"; }
 read -r line_percent lines_run lines <<<"$(figure lines)"
 read -r branch_percent branches_run branches <<<"$(figure branches)"
+if [ "${lines:-0}" -eq 0 ] || [ "${branches:-0}" -eq 0 ]; then
+  echo "coverage: gcovr found no counts of the product in $build" >&2
+  exit 1
+fi
 if [ "$gated" = yes ] && { [ "$lines_run" != "$lines" ] || [ "$branches_run" != "$branches" ]; }; then
   echo "coverage: below 100 % of the product's lines or branches" >&2
   status=1

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "line_input.h"
 
 namespace e2e {
 namespace {
@@ -60,6 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cannot write to standard output: No space left on device\n"}),
     CaseName);
 
+// The failed output is reported before the closing pause waits, so that it
+// is there to read before the key is pressed.
+TEST_F(BrokenStreams, FailedOutputIsReportedBeforeTheClosingPauseWaits)
+{
+    harness::ChildProcess sender({.command = Program("textdrop"), .outputPath = "/dev/full"});
+    sender.Write("hello\n");
+    EXPECT_TRUE(sender.ReadErrorsUntil(
+        AsConsoleWrites("textdrop: cannot write to standard output: No space left on device\n")))
+        << "no report before the closing pause: " << sender.errorsSoFar;
+    EXPECT_TRUE(sender.StillRunningAfter(100ms)) << "the closing pause did not wait";
+    sender.Write("x\n");
+    ASSERT_TRUE(sender.Finish());
+    EXPECT_EQ(sender.exitStatus, 1);
+}
+
 struct UnreadableCase {
     const char* name;
     Command program;
@@ -103,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                        .errorsStart = "carddrop: cannot read standard input: "}),
     CaseName);
 
-// textdrop with its standard input opened without blocking, at its prompt,
-// with nothing typed yet, and the message port held by the test.
+// A sender with its standard input opened without blocking, and the
+// message port held by the test.
 class NonBlockingInput : public MessagePortTest {
 protected:
     harness::Descriptor messagePortSocket;
@@ -118,27 +134,59 @@ protected:
         MessagePortTest::SetUp();
         messagePortSocket = harness::HoldMessagePort();
         ASSERT_TRUE(messagePortSocket.valid());
-        sender.emplace(Launch{.command = Program("textdrop"), .inputNonBlocking = true});
-        ASSERT_TRUE(sender->ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT)));
+    }
+
+    // Starts the sender; true once it shows its first prompt, with nothing
+    // typed yet.
+    bool StartedAtItsPrompt(const char* name, const std::string& prompt)
+    {
+        sender.emplace(Launch{.command = Program(name), .inputNonBlocking = true});
+        return sender->ReadOutputUntil(AsConsoleWrites(SENDER_BANNER + prompt));
+    }
+
+    // Waits until the sender has taken what was written and sleeps again,
+    // waiting for more; false when PATIENCE runs out first. What was written
+    // has woken a sender that was asleep at its read, so the first sleep
+    // seen from here on is the wait after it; a launcher such as valgrind
+    // may take a while to get there.
+    bool TookItAndSleeps()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + harness::PATIENCE;
+        while (!harness::Asleep(sender->pid)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
 };
 
 // Standard input opened without blocking is waited for as a blocking one
-// would be: by the line read and by the closing pause.
-TEST_F(NonBlockingInput, IsWaitedForByTheLineAndThePause)
+// would be: by the entries' reads and by the closing pause. The first entry,
+// of exactly the limit and CR LF, comes in two parts, the second of them
+// one whole piece of the read and the rest of the entries: after the wait
+// that piece ends at the limit, which is no entry past it.
+TEST_F(NonBlockingInput, IsWaitedForByAnEntryAtTheLimitAndThePause)
 {
+    ASSERT_TRUE(StartedAtItsPrompt("carddrop", RECORD_PROMPTS_HEAD + FIRST_PROMPT)) << "no prompt";
+    Record entries;
+    entries.*FIELDS[0].entry = std::string(layout::LARGEST_DATAGRAM, 'N');
+    const std::string input = Input(entries, "\r\n");
+    const std::size_t lastPiece = layout::LARGEST_DATAGRAM - LINE_PIECE;
     EXPECT_TRUE(sender->StillRunningAfter(200ms));
-    sender->Write("hel");
-    EXPECT_TRUE(sender->StillRunningAfter(100ms));
-    sender->Write("lo\n");
+    sender->Write(input.substr(0, lastPiece));
+    ASSERT_TRUE(TookItAndSleeps()) << "the sender did not wait for the rest of its entry";
+    sender->Write(input.substr(lastPiece));
     ASSERT_TRUE(sender->ReadOutputUntil(AsConsoleWrites(CLOSING)));
     EXPECT_TRUE(sender->StillRunningAfter(200ms)) << "the closing pause did not wait";
     sender->Write("x\n");
     ASSERT_TRUE(sender->Finish());
-    EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING));
+    EXPECT_EQ(sender->outputSoFar, AsConsoleWrites(SENDER_BANNER + RECORD_PROMPTS_HEAD + models::Prompts(entries) +
+                                                   "Message sent\n" + CLOSING));
     EXPECT_EQ(sender->errorsSoFar, "");
     EXPECT_EQ(sender->exitStatus, 0);
-    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), "hello");
+    EXPECT_EQ(harness::NextDatagram(messagePortSocket, DELIVERY), models::Sent(entries));
 }
 
 // A line that arrives in two writes without blocking, a pause between them
@@ -152,14 +200,9 @@ TEST_F(NonBlockingInput, IsWaitedForByTheLineAndThePause)
 TEST_F(NonBlockingInput, InPiecesIsWaitedForAsleepAndSentWhole)
 {
     using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE(StartedAtItsPrompt("textdrop", TEXT_PROMPT)) << "no prompt";
     sender->Write("hel");
-    // Once written, "hel" has woken a sender that was asleep at the
-    // prompt's read, so the first sleep seen from here on is the wait after
-    // it; a launcher such as valgrind may take a while to get there.
-    const auto deadline = Clock::now() + harness::PATIENCE;
-    while (!harness::Asleep(sender->pid) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(TookItAndSleeps()) << "the sender never slept after taking \"hel\"";
     int looks = 0, awake = 0;
     for (const auto end = Clock::now() + 500ms; Clock::now() < end; ++looks) {
         awake += harness::Asleep(sender->pid) ? 0 : 1;

@@ -87,13 +87,18 @@ TEST_F(ConsoleFlow, PromptShowsBeforeTheSenderReads)
 }
 
 // Programs run one after another on one open file of input, as a script
-// runs them: each takes its line and its key, and gives back what it read
-// ahead, so that the next goes on where it stopped. The closing pause takes
-// one character and leaves the rest of its line, here the next line.
+// runs them: each takes its line and its key. The closing pause takes one
+// character and leaves the rest of its line, here the next line. A POSIX
+// program gives back what it read ahead, so that the next goes on where it
+// stopped. Windows' C runtime gives back nothing: the first program read
+// the whole file, shorter than the runtime's buffer, and the next finds
+// the input ended, so it sends an empty line.
 TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
 {
 #ifdef TESTED_ON_WINDOWS
-    GTEST_SKIP() << "Windows' C runtime gives back nothing a program read ahead";
+    const std::vector<std::string> sent = {"first", ""};
+#else
+    const std::vector<std::string> sent = {"first", "second"};
 #endif
     const harness::TemporaryFile file("dropcatch-lines-" + std::to_string(getpid()));
     std::ofstream(file.path(), std::ios::binary) << "first\nxsecond\ny\n";
@@ -103,7 +108,7 @@ TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
     ASSERT_TRUE(run.outcome.finished);
     const std::string oneRun = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
     EXPECT_EQ(run.outcome.output, AsConsoleWrites(oneRun + oneRun));
-    EXPECT_EQ(run.datagrams, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(run.datagrams, sent);
 }
 
 // A receiver that has shown its datagram has given the message port back before it

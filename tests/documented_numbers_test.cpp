@@ -1,13 +1,15 @@
-// Every number that a document or a usage text gives for the programs'
-// sizes, limits, port or address is one of the product's constants, and
-// every list of the record's fields names each field of the model. The
-// documents are read unbuilt, from the source tree: README.md, the manual
-// page sources, the archives' READMEs, the package's description and docs/;
-// the usage texts are each program's answer to --help. The changelog is not
-// read: each of its entries is true of its own release. A number that no
-// constant gives, or a list that leaves a field out, fails, named by its
-// file and line, so that a limit changed where it is defined, or a field
-// added to the record, fails here until every document follows.
+// The documents held to the model: every number that a document or a usage
+// text gives for the programs' sizes and limits is one that the model gives
+// (models::layout and each field of models::FIELDS), its port and address
+// the product's, and every list of the record's fields names each field of
+// the model. RecordImage.TheTestsLayoutIsTheProgramsOwn holds the model to
+// the product. The documents are read unbuilt, from the source tree:
+// README.md, the manual page sources, the archives' READMEs, the package's
+// description and docs/; the usage texts are each program's answer to
+// --help. The changelog is not read: each of its entries is true of its own
+// release. A number that the model does not give, or a list that leaves a
+// field out, fails, named by its file and line, so that a limit or a field
+// changed in the model fails here until every document follows.
 //
 // What counts as such a number (the documents write sizes with their unit,
 // so that these forms find them all):
@@ -27,15 +29,15 @@
 //
 // A list of the fields is two or more of the fields' words (models::FIELDS'
 // keys) joined by commas, "and" and "the", as "the name, the address and
-// the age", or the prompts "Customer name:" and so on that a manual page
-// gives in a row, or a sentence that places two fields or more in the image
+// the age", or the prompts and labels, "Customer name:" and so on, that a
+// manual page gives in a row, or a sentence that places two fields or more in the image
 // by their bytes; a count of them is a number before "fields", "its three
 // fields". A list of the text fields, which must name each, is one joined
 // by "or" or in the possessive that names no number field, "a name or an
 // address", "the name's and address's cut", or a sentence that gives the
 // byte counts of two text fields or more.
 //
-// Figures that a run measured are no constants: a document gives them in a
+// Figures that a run measured are no limits: a document gives them in a
 // block of its own after a line "Measured with release R on YYYY-MM-DD by
 // `command`:", and the block is not read.
 #include <algorithm>
@@ -53,63 +55,103 @@
 
 #include <gtest/gtest.h>
 
-#include "customer_record.h"
 #include "e2e.h"
 #include "exchange_constants.h"
 #include "models.h"
-#include "show_text.h"
 #include "source_folder.h"
 
 namespace e2e {
 namespace {
 
-// A number that a constant gives, and what it is.
+// A number that the model gives, and what it is.
 struct Known {
     std::uint64_t value;
-    const char* what;
+    std::string what;
 };
 
-// The byte counts the constants give: each limit, and the first length past
+// A word as it counts more than one: "names", "addresses".
+std::string Plural(std::string_view word)
+{
+    const bool sibilant = word.ends_with("s") || word.ends_with("x") || word.ends_with("z") ||
+                          word.ends_with("sh") || word.ends_with("ch");
+    return std::string(word) + (sibilant ? "es" : "s");
+}
+
+// The byte counts of a text field of the model: its longest text, and its
+// field's width, the first length that is cut.
+Known LongestOf(const models::Field& field)
+{
+    return {field.width - 1, "the longest " + std::string(field.key)};
+}
+
+Known WidthOf(const models::Field& field)
+{
+    return {field.width, "the " + std::string(field.key) + "'s field"};
+}
+
+// The byte counts the model gives: each limit, and the first length past
 // it, which documents name for what is refused or cut.
-const Known RECORD_SIZE = {sizeof(CustomerRecord), "the record's size"};
-const Known PAST_RECORD = {sizeof(CustomerRecord) + 1, "one byte past the record"};
-const Known NAME_FIELD = {sizeof(CustomerRecord::name), "the name's field"};
-const Known LONGEST_NAME = {sizeof(CustomerRecord::name) - 1, "the longest name"};
-const Known ADDRESS_FIELD = {sizeof(CustomerRecord::address), "the address's field"};
-const Known LONGEST_ADDRESS = {sizeof(CustomerRecord::address) - 1, "the longest address"};
-const Known LONGEST_TEXT = {MESSAGE_BUFFER_SIZE - 1, "the longest text textcatch takes"};
-const Known PAST_TEXT = {MESSAGE_BUFFER_SIZE, "one byte past the longest text"};
-const Known LARGEST = {LARGEST_DATAGRAM, "the largest datagram"};
-const Known PAST_LARGEST = {LARGEST_DATAGRAM + 1, "one byte past the largest datagram"};
+const Known RECORD_SIZE = {layout::RECORD_SIZE, "the record's size"};
+const Known PAST_RECORD = {layout::RECORD_SIZE + 1, "one byte past the record"};
+const Known LONGEST_TEXT = {layout::LONGEST_TEXT, "the longest text textcatch takes"};
+const Known PAST_TEXT = {layout::LONGEST_TEXT + 1, "one byte past the longest text"};
+const Known LARGEST = {layout::LARGEST_DATAGRAM, "the largest datagram"};
+const Known PAST_LARGEST = {layout::LARGEST_DATAGRAM + 1, "one byte past the largest datagram"};
 
-const std::vector<Known> BYTE_COUNTS = {
-    RECORD_SIZE, PAST_RECORD, NAME_FIELD, LONGEST_NAME, ADDRESS_FIELD, LONGEST_ADDRESS,
-    LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST,
-};
+// Each text field's width, and its longest text too where longest.
+std::vector<Known> TextFieldCounts(bool longest)
+{
+    std::vector<Known> counts;
+    for (const models::Field& field : models::FIELDS) {
+        if (!field.number) {
+            if (longest) {
+                counts.push_back(LongestOf(field));
+            }
+            counts.push_back(WidthOf(field));
+        }
+    }
+    return counts;
+}
+
+const std::vector<Known> BYTE_COUNTS = [] {
+    std::vector<Known> counts = {RECORD_SIZE, PAST_RECORD};
+    for (const Known& count : TextFieldCounts(true)) {
+        counts.push_back(count);
+    }
+    counts.insert(counts.end(), {LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST});
+    return counts;
+}();
 
 // What a byte count counts, by the words that say so, and the counts that
-// each may be: a record of its size; a name or an address of its longest or
-// one byte longer, its field's width, which is cut; a field of its width;
-// a text of textcatch's longest or one byte more; a datagram of what a
-// receiver takes or one byte more; a line or an entry of what the senders
-// take or one byte more.
+// each may be: a record of its size; a text field's content (a name, an
+// address) of its longest or one byte longer, its field's width, which is
+// cut; a field of its width; a text of textcatch's longest or one byte more;
+// a datagram of what a receiver takes or one byte more; a line or an entry
+// of what the senders take or one byte more.
 struct Subject {
-    std::vector<std::string_view> words;
-    const char* what;
+    std::vector<std::string> words;
+    std::string what;
     std::vector<Known> counts;
 };
 
-const std::vector<Subject> SUBJECTS = {
-    {{"record", "records", "image", "images"}, "a record", {RECORD_SIZE}},
-    {{"name", "names"}, "a name", {LONGEST_NAME, NAME_FIELD}},
-    {{"address", "addresses"}, "an address", {LONGEST_ADDRESS, ADDRESS_FIELD}},
-    {{"field", "fields"}, "a field", {NAME_FIELD, ADDRESS_FIELD}},
-    {{"text", "texts"}, "a text", {LONGEST_TEXT, PAST_TEXT}},
-    {{"datagram", "datagrams"},
-     "a datagram",
-     {RECORD_SIZE, PAST_RECORD, LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST}},
-    {{"line", "lines", "entry", "entries"}, "a line", {LARGEST, PAST_LARGEST}},
-};
+const std::vector<Subject> SUBJECTS = [] {
+    std::vector<Subject> subjects = {{{"record", "records", "image", "images"}, "a record", {RECORD_SIZE}}};
+    for (const models::Field& field : models::FIELDS) {
+        if (!field.number) {
+            const std::string key(field.key);
+            subjects.push_back({{key, Plural(key)},
+                                (std::string_view("aeiou").find(key[0]) == std::string_view::npos ? "a " : "an ") + key,
+                                {LongestOf(field), WidthOf(field)}});
+        }
+    }
+    subjects.push_back({{"field", "fields"}, "a field", TextFieldCounts(false)});
+    subjects.push_back({{"text", "texts"}, "a text", {LONGEST_TEXT, PAST_TEXT}});
+    subjects.push_back({{"datagram", "datagrams"},
+                        "a datagram",
+                        {RECORD_SIZE, PAST_RECORD, LONGEST_TEXT, PAST_TEXT, LARGEST, PAST_LARGEST}});
+    subjects.push_back({{"line", "lines", "entry", "entries"}, "a line", {LARGEST, PAST_LARGEST}});
+    return subjects;
+}();
 
 const Subject* SubjectOf(std::string_view word)
 {
@@ -121,17 +163,20 @@ const Subject* SubjectOf(std::string_view word)
     return nullptr;
 }
 
-// The first and the last byte of each of the record's fields.
-const std::vector<Known> BYTE_POSITIONS = {
-    {offsetof(CustomerRecord, name), "the name's first byte"},
-    {offsetof(CustomerRecord, name) + sizeof(CustomerRecord::name) - 1, "the name's last byte"},
-    {offsetof(CustomerRecord, age), "the age's first byte"},
-    {offsetof(CustomerRecord, age) + sizeof(CustomerRecord::age) - 1, "the age's last byte"},
-    {offsetof(CustomerRecord, address), "the address's first byte"},
-    {offsetof(CustomerRecord, address) + sizeof(CustomerRecord::address) - 1, "the address's last byte"},
-    {offsetof(CustomerRecord, tail), "the tail's first byte"},
-    {sizeof(CustomerRecord) - 1, "the record's last byte"},
-};
+// The first and the last byte of each of the record's fields, and of its
+// tail.
+const std::vector<Known> BYTE_POSITIONS = [] {
+    std::vector<Known> positions;
+    for (const models::Field& field : models::FIELDS) {
+        const std::string key(field.key);
+        positions.push_back({field.offset, "the " + key + "'s first byte"});
+        positions.push_back({field.offset + field.width - 1, "the " + key + "'s last byte"});
+    }
+    positions.push_back({layout::TAIL_OFFSET, "the tail's first byte"});
+    positions.push_back({layout::RECORD_SIZE - 1, "the record's last byte"});
+    std::sort(positions.begin(), positions.end(), [](const Known& a, const Known& b) { return a.value < b.value; });
+    return positions;
+}();
 
 enum class Kind { BYTE_COUNT, BYTE_POSITION, PORT, ADDRESS };
 
@@ -353,9 +398,26 @@ bool IsFieldWord(const Token& token)
                        [&](const models::Field& field) { return token.text == field.key; });
 }
 
+// The words of every prompt and label of the model, as a document gives
+// them between the fields' words: "Customer name:".
+const std::vector<std::string> PROMPT_WORDS = [] {
+    std::vector<std::string> words;
+    for (const models::Field& field : models::FIELDS) {
+        for (const std::string_view text : {field.prompt, field.label}) {
+            std::vector<Claim> addresses;
+            for (const Token& token : Tokens(text, addresses)) {
+                if (token.type == Token::WORD) {
+                    words.push_back(token.text);
+                }
+            }
+        }
+    }
+    return words;
+}();
+
 // What may stand between two fields' words of one list: commas, "and",
-// "the", and the rest of the prompts as a manual page gives them in a row,
-// each a request of its own: .RB \(lq "Customer name:" \(rq,
+// "the", and the rest of the prompts and labels as a manual page gives them
+// in a row, each a request of its own: .RB \(lq "Customer name:" \(rq,
 bool JoinsAList(const std::vector<Token>& tokens, std::size_t at)
 {
     const Token& token = tokens[at];
@@ -366,9 +428,10 @@ bool JoinsAList(const std::vector<Token>& tokens, std::size_t at)
         return token.text == "," || token.text == ":" || token.text == "\"" || token.text == "\\" ||
                token.text == "(";
     }
-    return token.type == Token::WORD && (token.text == "and" || token.text == "the" || token.text == "customer" ||
-                                         token.text == "lq" || token.text == "rq" || token.text == "rb" ||
-                                         token.text == "b");
+    return token.type == Token::WORD &&
+           (token.text == "and" || token.text == "the" || token.text == "lq" || token.text == "rq" ||
+            token.text == "rb" || token.text == "b" ||
+            std::find(PROMPT_WORDS.begin(), PROMPT_WORDS.end(), token.text) != PROMPT_WORDS.end());
 }
 
 // The count that a word before "fields" gives, or 0.
@@ -528,8 +591,9 @@ struct Found {
     std::size_t measured = 0;
 };
 
-// Checks each claim of a text against the constants; where names the text
-// ("README.md", "textdrop --help").
+// Checks each claim of a text against the model, and its port and address
+// against the product's; where names the text ("README.md",
+// "textdrop --help").
 void CheckText(const std::string& where, std::string_view text, Found& found)
 {
     std::vector<Claim> addresses;
@@ -545,10 +609,10 @@ void CheckText(const std::string& where, std::string_view text, Found& found)
             if (!Among(known, claim.value)) {
                 if (claim.subject != nullptr) {
                     ADD_FAILURE() << place << claim.text << " bytes of " << claim.subject->what
-                                  << ": no constant gives it for " << claim.subject->what << "; it may be "
+                                  << ": the model gives no such count for " << claim.subject->what << "; it may be "
                                   << Listed(known);
                 } else {
-                    ADD_FAILURE() << place << claim.text << " bytes: no constant gives it; the byte counts are "
+                    ADD_FAILURE() << place << claim.text << " bytes: the model gives no such count; the byte counts are "
                                   << Listed(known);
                 }
             }

@@ -14,7 +14,7 @@
 namespace e2e {
 namespace {
 
-// Each program's whole answer to --help.
+// Each program's whole answer to --help, its limits written from the model.
 const struct {
     std::string name;
     std::string usage;
@@ -42,9 +42,10 @@ const struct {
      "holds a character other than white space.\n"
      "Exit status: 0 when a text was received and shown; 1 when the sockets\n"
      "library did not start, the socket could not be created, the port could not\n"
-     "be bound, the receive failed (a datagram too long for the buffer included),\n"
-     "or standard output could not be written.\n"
-     "Any other argument is ignored.\n"},
+     "be bound, the receive failed (a datagram longer than " + std::to_string(layout::LONGEST_TEXT) +
+         " bytes included),\n"
+         "or standard output could not be written.\n"
+         "Any other argument is ignored.\n"},
     {"carddrop",
      "Usage: carddrop [--help | --version]\n"
      "Reads a customer's name, address and age from standard input and sends\n"
@@ -70,9 +71,10 @@ const struct {
      "line that holds a character other than white space.\n"
      "Exit status: 0 when a record was received and shown; 1 when the sockets\n"
      "library did not start, the socket could not be created, the port could not\n"
-     "be bound, the receive failed (a datagram longer than a record included),\n"
-     "or standard output could not be written.\n"
-     "Any other argument is ignored.\n"},
+     "be bound, the receive failed (a datagram longer than a " + std::to_string(layout::RECORD_SIZE) +
+         "-byte record\n"
+         "included), or standard output could not be written.\n"
+         "Any other argument is ignored.\n"},
 };
 
 std::string VersionOf(const std::string& name)

@@ -2,7 +2,6 @@
 // test; and each receiver against a sender, of this pair, the text pair or
 // one of each, in one table.
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "fuzz_seeds.h"
 
 namespace e2e {
 namespace {
@@ -53,61 +53,23 @@ TEST(SampleEntries, AreTheModelsSampleRecord)
     EXPECT_EQ(*entries, Input(Record{})) << path;
 }
 
-// The fuzz targets' seeds of a record, entries or an image, as the model
-// makes them: each text field given by a rule of its width and its letter
-// (its key's first, upper case), so that a field added to the model fails
-// here until every seed gives it too.
-template <typename Text>
-Record EveryText(Text text, const std::string& age)
+// The fuzz targets' seeds that the model makes, each as the tree holds it:
+// a field or a limit changed in the model fails here until the build's
+// target that writes the seeds has run.
+TEST(FuzzSeeds, InTheTreeAreTheModels)
 {
-    Record record{.age = age};
-    for (const models::Field& field : FIELDS) {
-        if (!field.number) {
-            record.*field.entry = text(field.width, static_cast<char>(std::toupper(field.key[0])));
-        }
-    }
-    return record;
-}
-
-TEST(FuzzSeeds, OfARecordAreTheModelsEntriesAndImages)
-{
-    const auto full = [](std::size_t width, char letter) { return std::string(width, letter); };
-    const auto longest = [](std::size_t width, char letter) { return std::string(width - 1, letter); };
-    const auto past = [](std::size_t width, char letter) { return std::string(width + 5, letter); };
-    const auto farPast = [](std::size_t, char letter) { return std::string(3000, letter); };
-    Record zeroInside{};
-    for (const models::Field& field : FIELDS) {
-        (zeroInside.*field.entry).insert(1, 1, '\0');
-    }
-    const struct {
-        const char* seed;
-        std::string bytes;
-    } seeds[] = {
-        {"record_entries_fuzzer/ann", Input(Record{})},
-        {"record_entries_fuzzer/crlf", Input(Record{}, "\r\n")},
-        {"record_entries_fuzzer/empty-lines", Input(Cleared())},
-        {"record_entries_fuzzer/end-inside-name", models::InputThrough({.name = "12 Ann"}, FIELDS[0], "")},
-        {"record_entries_fuzzer/zero-bytes", Input(zeroInside)},
-        {"record_entries_fuzzer/long-texts", Input(EveryText(past, "-99999999999"))},
-        {"record_entries_fuzzer/longest-texts-crlf", Input(EveryText(longest, "42"), "\r\n")},
-        {"record_entries_fuzzer/past-every-kept-limit",
-         Input(EveryText(farPast, std::string(4000, ' ') + std::to_string(INT32_MAX + 1LL)), "\r\n")},
-        {"shown_text_fuzzer/ann-record", Image(Record{})},
-        {"shown_text_fuzzer/full-fields",
-         Image(EveryText(full, "-1"))
-             .replace(layout::TAIL_OFFSET, layout::TAIL_WIDTH, std::string(layout::TAIL_WIDTH, 'T'))},
-    };
-    for (const auto& s : seeds) {
-        const std::string path = std::string("fuzz/corpus/") + s.seed;
+    for (const models::Seed& s : models::FuzzSeeds()) {
+        const std::string path = "fuzz/corpus/" + s.path;
         const std::optional<std::string> read = SourceFile(path);
-        EXPECT_TRUE(read) << path << " could not be read";
+        EXPECT_TRUE(read) << path << " could not be read; build the target " << FUZZ_SEEDS_TARGET << " to write it";
         // A seed runs to thousands of bytes: where it differs, not the whole.
         const std::string seed = read.value_or("");
         const auto differs = std::mismatch(seed.begin(), seed.end(), s.bytes.begin(), s.bytes.end());
         EXPECT_TRUE(seed == s.bytes) << path << ": " << seed.size() << " bytes, the model's seed " << s.bytes.size()
                                      << "; the first difference at byte " << differs.first - seed.begin()
                                      << ", where the model's goes on \""
-                                     << s.bytes.substr(differs.second - s.bytes.begin(), 40) << "\"";
+                                     << s.bytes.substr(differs.second - s.bytes.begin(), 40)
+                                     << "\"; build the target " << FUZZ_SEEDS_TARGET << " to write the model's seeds";
     }
 }
 
@@ -243,20 +205,42 @@ Record NameOnly(const std::string& name)
     fields.name = name;
     return fields;
 }
-const Record BOB_AGED_7 = Aged(NameOnly("Bob"), "7");
 const Record CY = NameOnly("Cy");
 const Record WITH_ONLY_A_NAME = NameOnly("Just a name");
-// A line from textdrop across the name, the age and the address.
-const std::string FULL_NAME_FIELD = std::string(layout::NAME_WIDTH, 'F');
-const Record ACROSS = {.name = FULL_NAME_FIELD, .address = "VWXYZ", .age = "1"};
+
+// The fields that a datagram of a record's first bytes, up to end, brings:
+// each that lies wholly before end as the record has it, every other one
+// empty.
+Record Before(const Record& fields, std::size_t end)
+{
+    Record brought = Cleared();
+    for (const models::Field& field : FIELDS) {
+        if (field.offset + field.width <= end) {
+            brought.*field.entry = fields.*field.entry;
+        }
+    }
+    return brought;
+}
+const Record BOB_AGED_7 = {.name = "Bob", .age = "7"};
+
+// A line from textdrop across every field up to the address and into it:
+// the name full, the age 1, the address's first bytes, every other text
+// empty.
+const Record ACROSS = [] {
+    Record fields = Cleared();
+    fields.name = std::string(layout::NAME_WIDTH, 'F');
+    fields.address = "VWXYZ";
+    fields.age = "1";
+    return fields;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CardcatchReceives,
     ::testing::Values(
         ReceiverCase{.name = "SampleRecord", .datagram = Image(Record{}), .shown = Shown(Record{})},
         ReceiverCase{.name = "Empty", .datagram = "", .shown = Shown(Cleared())},
-        ReceiverCase{.name = "NameAndAgeOnly", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
-                     .shown = Shown(BOB_AGED_7)},
+        ReceiverCase{.name = "CutAtTheAddress", .datagram = Image(BOB_AGED_7).substr(0, layout::ADDRESS_OFFSET),
+                     .shown = Shown(Before(BOB_AGED_7, layout::ADDRESS_OFFSET))},
         ReceiverCase{.name = "AgeReachedInPart",
                      .datagram = Image(Aged(CY, std::to_string(0x04030201))).substr(0, layout::AGE_OFFSET + 2),
                      .shown = Shown(Aged(CY, std::to_string(0x0201)))},
@@ -272,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                      .shown = "Receive failed\n", .exitStatus = 1},
         // A line from textdrop, taken as an image.
         ReceiverCase{.name = "ShortLine", .datagram = WITH_ONLY_A_NAME.name, .shown = Shown(WITH_ONLY_A_NAME)},
-        ReceiverCase{.name = "LineAcrossNameAgeAndAddress", .datagram = FULL_NAME_FIELD + "\x01\0\0\0VWXYZ"s,
+        ReceiverCase{.name = "LineAcrossTheFieldsIntoTheAddress",
+                     .datagram = Image(ACROSS).substr(0, layout::ADDRESS_OFFSET + ACROSS.address.size()),
                      .shown = Shown(ACROSS)}),
     CaseName);
 
@@ -285,11 +270,12 @@ struct PairCase {
     std::string input;
     std::string sent;
     std::string shown;
+    int receiverStatus = 0;
 };
 
 class ReceiverAndSender : public MessagePortTest, public ::testing::WithParamInterface<PairCase> {};
 
-// Both end with status 0 and write nothing to standard error.
+// Neither writes to standard error; the sender ends with status 0.
 TEST_P(ReceiverAndSender, RunAgainstEachOther)
 {
     const PairCase& c = GetParam();
@@ -301,7 +287,7 @@ TEST_P(ReceiverAndSender, RunAgainstEachOther)
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + c.shown + CLOSING));
     EXPECT_EQ(receiver.errorsSoFar, "");
-    EXPECT_EQ(receiver.exitStatus, 0);
+    EXPECT_EQ(receiver.exitStatus, c.receiverStatus);
     ASSERT_TRUE(sender.finished);
     EXPECT_EQ(sender.output, AsConsoleWrites(c.sent));
     EXPECT_EQ(sender.errors, "");
@@ -310,6 +296,19 @@ TEST_P(ReceiverAndSender, RunAgainstEachOther)
 
 const std::string TEXTDROP_SENT = SENDER_BANNER + TEXT_PROMPT + "Message sent\n" + CLOSING;
 const std::string CARDDROP_SENT = CarddropOutput(Prompts(Record{}), "Message sent\n");
+
+// The image taken as a line: the name, up to its first zero byte, where the
+// record is no longer than textcatch's longest text; a longer one refused.
+PairCase TextcatchGivenACarddropImage()
+{
+    const std::string image = models::Sent(Record{});
+    const bool fits = image.size() <= layout::LONGEST_TEXT;
+    return {.name = fits ? "TextcatchShowsTheNameOfACarddropImage" : "TextcatchRefusesACarddropImageLongerThanItTakes",
+            .receiver = Program("textcatch"), .sender = Program("carddrop"), .input = Input(Record{}),
+            .sent = CARDDROP_SENT,
+            .shown = fits ? "Message received:   " + models::UpToZero(image) + "\n" : "Receive failed\n",
+            .receiverStatus = fits ? 0 : 1};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, ReceiverAndSender,
@@ -320,10 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{.name = "CardcatchShowsWhatCarddropSends", .receiver = Program("cardcatch"),
                  .sender = Program("carddrop"), .input = Input(Record{}), .sent = CARDDROP_SENT,
                  .shown = Shown(Record{})},
-        // The image taken as a line: the name, up to its first zero byte.
-        PairCase{.name = "TextcatchShowsTheNameOfACarddropImage", .receiver = Program("textcatch"),
-                 .sender = Program("carddrop"), .input = Input(Record{}), .sent = CARDDROP_SENT,
-                 .shown = "Message received:   " + Record{}.name + "\n"}),
+        TextcatchGivenACarddropImage()),
     CaseName);
 
 }  // namespace

@@ -180,21 +180,22 @@ TEST_F(Terminals, RecordPairExchangeAsAPersonSeesIt)
     ASSERT_TRUE(ScreenEndsWith("receiver", "Waiting for message ...\n"));
     ASSERT_TRUE(harness::WaitForMessagePort());
     // Each entry typed once its prompt shows, which the screen ends without
-    // the prompt's tabs.
+    // the prompt's closing tabs or spaces.
     const Record entries;
     for (const models::Field& field : FIELDS) {
-        const std::string_view prompt = field.prompt.substr(0, field.prompt.find_last_not_of('\t') + 1);
+        const std::string_view prompt = field.prompt.substr(0, field.prompt.find_last_not_of("\t ") + 1);
         ASSERT_TRUE(ScreenEndsWith("sender", std::string(prompt) + "\n")) << field.key;
         Type("sender", entries.*field.entry);
     }
     ASSERT_TRUE(ScreenEndsWith("receiver", CLOSING_SCREEN));
     ASSERT_TRUE(ScreenEndsWith("sender", CLOSING_SCREEN));
 
-    // The tabs put every value in the 25th column.
-    const std::string fields = models::ScreenLines(entries);
-    EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" + fields + "\n" +
-                                      CLOSING_SCREEN);
-    EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + fields + "\nMessage sent\n" + CLOSING_SCREEN);
+    // Each field's line as the model's prompt or label and value, tabs
+    // expanded: the customer prompts' tabs put every value in the 25th column.
+    EXPECT_EQ(Screen("receiver"), RECEIVER_BANNER + "Waiting for message ...   Message received\n\n" +
+                                      models::ScreenLines(entries, &models::Field::label) + "\n" + CLOSING_SCREEN);
+    EXPECT_EQ(Screen("sender"), SENDER_BANNER + RECORD_PROMPTS_HEAD + models::ScreenLines(entries, &models::Field::prompt) +
+                                    "\nMessage sent\n" + CLOSING_SCREEN);
     EXPECT_EQ(PressKeyAndWait("receiver"), "0");
     EXPECT_EQ(PressKeyAndWait("sender"), "0");
 }
@@ -238,7 +239,7 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         {.program = Program("textcatch"), .datagram = datagram,
          .screen = "Waiting for message ...   Message received:   " + shown + "\n"},
         {.program = Program("cardcatch"), .datagram = Image(sent),
-         .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen) + "\n"},
+         .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen, &models::Field::label) + "\n"},
     };
     // A session that keeps the tmux server up between the receivers: a
     // server whose last session has closed ends, and would refuse the next.
@@ -299,26 +300,47 @@ protected:
         }
     }
 
-    // script running textcatch through cmd in a console of the code page,
-    // 250 columns wide, so that no shown text wraps; with standard output
-    // to redirect (">NUL") where given. The terminal starts raw and without
+    // A console as cmd sets it up for textcatch: the code page that chcp
+    // sets for input and output; a code page that a launcher then sets for
+    // output alone, or 0 (harness::OutputCodePageLauncher); and the
+    // redirections after the program (">NUL", "2>NUL"), or none.
+    struct Console {
+        int codePage;
+        int outputCodePage = 0;
+        std::string redirect = "";
+    };
+
+    // script running textcatch through cmd in the console, 250 columns
+    // wide, so that no shown text wraps. The terminal starts raw and without
     // echo, as the console sets it only once it reads: so a key typed before
     // that reaches it as typed, Enter as a carriage return, and shows once.
-    static Launch InConsole(int codePage, const std::string& redirect = "")
+    static Launch InConsole(const Console& console)
     {
         Command wine = Program("textcatch");
-        std::string program = "Z:" + wine.back();
-        std::replace(program.begin(), program.end(), '/', '\\');
+        std::vector<std::string> program = {WindowsPath(wine.back())};
+        if (console.outputCodePage != 0) {
+            program.insert(program.begin(),
+                           {WindowsPath(harness::OutputCodePageLauncher()), std::to_string(console.outputCodePage)});
+        }
         wine.back() = "cmd";
-        wine.insert(wine.end(), {"/c", "chcp", std::to_string(codePage), ">nul", "&", program});
-        if (!redirect.empty()) {
-            wine.push_back(redirect);
+        wine.insert(wine.end(), {"/c", "chcp", std::to_string(console.codePage), ">nul", "&"});
+        wine.insert(wine.end(), program.begin(), program.end());
+        if (!console.redirect.empty()) {
+            wine.push_back(console.redirect);
         }
         std::string line = "export LC_ALL=C.UTF-8; stty raw -echo cols 250 rows 50; exec";
         for (const std::string& word : wine) {
             line += " " + ShellWord(word);
         }
         return {.command = {"/bin/sh", "-c", "exec script -q -e -c \"$0\" /dev/null", line}};
+    }
+
+    // A file of this machine as Wine's Z: drive names it.
+    static std::string WindowsPath(const std::string& path)
+    {
+        std::string windows = "Z:" + path;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
     }
 
     // Whether raw console output holds a control other than Wine's own: an
@@ -372,6 +394,24 @@ protected:
         }
         return shown;
     }
+
+    // textcatch in the console is sent the datagram and shows it as shown, after
+    // the label, with no control of its own; a key typed at the closing pause
+    // ends the run with 0.
+    static void ExpectShownInConsole(const Console& console, const std::string& datagram, const std::string& shown)
+    {
+        harness::ChildProcess run(InConsole(console));
+        ASSERT_TRUE(harness::WaitForMessagePort());
+        harness::SendToMessagePort(datagram);
+        ASSERT_TRUE(run.ReadOutputUntil("(press a key to continue)")) << ::testing::PrintToString(run.outputSoFar);
+        run.Write("x\r");
+        run.CloseInput();
+        ASSERT_TRUE(run.Finish()) << ::testing::PrintToString(run.outputSoFar);
+        EXPECT_FALSE(HoldsForeignControl(run.outputSoFar)) << ::testing::PrintToString(run.outputSoFar);
+        EXPECT_EQ(Rendered(run.outputSoFar),
+                  RECEIVER_BANNER + WAITING + "Message received:   " + shown + "\n" + CLOSING + "x\n");
+        EXPECT_EQ(run.exitStatus, 0);
+    }
 };
 
 // The caret form of a byte from 0x80 to 0x9F.
@@ -405,17 +445,34 @@ TEST_F(CodePageConsoles, EveryByteFrom0x80To0x9FShowsAsALetterOrEscaped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.codePage));
-        harness::ChildProcess console(InConsole(c.codePage));
-        ASSERT_TRUE(harness::WaitForMessagePort());
-        harness::SendToMessagePort(c.datagram);
-        ASSERT_TRUE(console.ReadOutputUntil("(press a key to continue)"));
-        console.Write("x\r");
-    console.CloseInput();
-        ASSERT_TRUE(console.Finish()) << ::testing::PrintToString(console.outputSoFar);
-        EXPECT_FALSE(HoldsForeignControl(console.outputSoFar)) << ::testing::PrintToString(console.outputSoFar);
-        EXPECT_EQ(Rendered(console.outputSoFar),
-                  RECEIVER_BANNER + WAITING + "Message received:   " + c.shown + "\n" + CLOSING + "x\n");
-        EXPECT_EQ(console.exitStatus, 0);
+        ExpectShownInConsole({.codePage = c.codePage}, c.datagram, c.shown);
+    }
+}
+
+// What the console shows follows its output code page, wherever standard
+// error goes: at 65001 the UTF-8 rule, whose C1 control U+009B shows its
+// second byte escaped; an output code page apart from the input's, here
+// 1252's letters over 437's; standard error into NUL; and 950's pairs that
+// decode to private use, each byte escaped.
+TEST_F(CodePageConsoles, TextShowsByTheConsolesOutputCodePage)
+{
+    const struct {
+        const char* name;
+        Console console;
+        std::string datagram, shown;
+    } cases[] = {
+        {.name = "UTF-8", .console = {.codePage = 65001}, .datagram = "\xc2\x9b caf\xc3\xa9",
+         .shown = "\xef\xbf\xbdM-^[ caf\xc3\xa9"},
+        {.name = "an output code page apart from the input's", .console = {.codePage = 437, .outputCodePage = 1252},
+         .datagram = "\x80\x81\x93x\x94", .shown = "€M-^A“x”"},
+        {.name = "standard error into NUL", .console = {.codePage = 1252, .redirect = "2>NUL"},
+         .datagram = "\x81 caf\xe9", .shown = "M-^A café"},
+        {.name = "private-use pairs of 950", .console = {.codePage = 950}, .datagram = "\xc6\xa1\xc6\xa2",
+         .shown = "M-FM-!M-FM-\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectShownInConsole(c.console, c.datagram, c.shown);
     }
 }
 
@@ -424,7 +481,7 @@ TEST_F(CodePageConsoles, EveryByteFrom0x80To0x9FShowsAsALetterOrEscaped)
 // key typed at the closing pause.
 TEST_F(CodePageConsoles, OutputToTheNulDeviceEndsWithZero)
 {
-    harness::ChildProcess console(InConsole(1252, ">NUL"));
+    harness::ChildProcess console(InConsole({.codePage = 1252, .redirect = ">NUL"}));
     ASSERT_TRUE(harness::WaitForMessagePort());
     harness::SendToMessagePort("A\x9b" "31mRED \x81 caf\xe9");
     console.Write("x\r");

@@ -3,6 +3,7 @@
 // what the code page decodes; and on Windows in the system's own code pages,
 // byte by byte against what MultiByteToWideChar gives.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,8 +69,9 @@ CodePage SingleBytes(std::map<unsigned char, char32_t> differences, std::string 
 
 // A double-byte code page drawn from 932: lead bytes 0x81 to 0x9F and 0xE0
 // to 0xFC take a second byte of 0x40 to 0x7E or 0x80 to 0xFC, and a few
-// pairs are given; a lead byte with any other byte after it, or none, is
-// no character. Its single bytes are as the system gives 932's.
+// pairs are given, one of its user-defined pairs among them, which decodes
+// to private use; a lead byte with any other byte after it, or none, is no
+// character. Its single bytes are as the system gives 932's.
 CodePageCharacter DoubleBytes(std::string_view bytes)
 {
     static const std::map<std::string, char32_t, std::less<>> pairs = {
@@ -77,6 +79,7 @@ CodePageCharacter DoubleBytes(std::string_view bytes)
         {"\x82\x9f", U'\u3041'},  // HIRAGANA LETTER SMALL A
         {"\x81\x80", U'\u00f7'},  // DIVISION SIGN
         {"\x81\x5f", U'\uff3c'},  // FULLWIDTH REVERSE SOLIDUS
+        {"\xf0\x82", U'\ue041'},  // user-defined, its second byte a lead byte
     };
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) {
@@ -182,8 +185,10 @@ TEST(ShownOnTerminal, InACodePageShowsItsCharactersAndEscapesItsControls)
 }
 
 // In a double-byte code page a pair is one character, its second byte in
-// 0x80 to 0x9F included; a lead byte that begins no pair is escaped alone,
-// and the byte after it is read for itself: the escape of ESC stays whole.
+// 0x80 to 0x9F included; a pair that decodes to private use has both its
+// bytes escaped; a lead byte that begins no pair is escaped alone. Either
+// way the byte after it is read for itself: the escape of ESC stays whole,
+// and a lead byte never pairs with a byte that came as a second one.
 TEST(ShownOnTerminal, InADoubleByteCodePageDecidesPerPair)
 {
     ExpectShownInCodePage(DoubleBytes, {
@@ -194,6 +199,8 @@ TEST(ShownOnTerminal, InADoubleByteCodePageDecidesPerPair)
         {.name = "lead byte before a lead byte of a pair", .bytes = "\x81\x82\xa0", .shown = u"M-^A\u3042"},
         {.name = "lead byte ending the text", .bytes = "ab\x9f", .shown = u"abM-^_"},
         {.name = "lone bytes that are C1 or private-use", .bytes = "\x80\xa0\xfd\xff", .shown = u"M-^@M- M-}M-^?"},
+        {.name = "pair that decodes to private use, before a byte that would pair with its second",
+         .bytes = "\xf0\x82\xa0", .shown = u"M-pM-^BM- "},
     });
 }
 
@@ -225,46 +232,67 @@ std::u16string CaretForm(unsigned char byte)
     return form;
 }
 
-// What the console must be shown of bytes that the system converts whole to
-// one character of the BMP: that character, unless it is a control, DEL, a
-// C1 control or a private-use stand-in; nothing where it does not convert.
-std::u16string OneCharacter(UINT codePage, const std::string& bytes)
+// The character of the BMP that the system converts bytes to, whole; none
+// where it does not convert them to one.
+std::optional<char16_t> Converted(UINT codePage, const std::string& bytes)
 {
     wchar_t unit[2];
     if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), unit, 2) !=
         1) {
-        return u"";
+        return std::nullopt;
     }
-    const bool control = (unit[0] < 0x20 && unit[0] != '\t') || (unit[0] >= 0x7f && unit[0] <= 0x9f);
-    const bool privateUse = unit[0] >= 0xe000 && unit[0] <= 0xf8ff;
-    return control || privateUse ? u"" : std::u16string(1, static_cast<char16_t>(unit[0]));
+    return static_cast<char16_t>(unit[0]);
+}
+
+// Whether the console is shown a character as itself: not a control but
+// tab, not DEL, not a C1 control, not a private-use stand-in.
+bool ShownAsItself(char16_t unit)
+{
+    const bool control = (unit < 0x20 && unit != '\t') || (unit >= 0x7f && unit <= 0x9f);
+    return !control && !(unit >= 0xe000 && unit <= 0xf8ff);
 }
 
 // Every byte of each code page, alone, shows as the character that the
 // system converts it to, or escaped; and, for a double-byte code page, each
-// lead byte before a control, a C1 byte, 0xA0 or nothing.
+// lead byte before a control, a C1 byte, 0xA0 or nothing: a pair that
+// converts shows as its character or has both its bytes escaped, and a lead
+// byte that begins no pair is escaped alone.
 TEST(ShownOnTerminal, InTheSystemsCodePagesEveryByteAsTheSystemConvertsIt)
 {
-    for (const UINT codePage : {437u, 850u, 1250u, 1252u, 28591u, 932u}) {
+    for (const UINT codePage : {437u, 850u, 1250u, 1252u, 28591u, 932u, 936u, 950u}) {
         const CodePage system = SystemCodePage(codePage);
         for (int value = 0; value <= 0xff; ++value) {
             const auto byte = static_cast<unsigned char>(value);
             const std::string bytes(1, static_cast<char>(byte));
-            const std::u16string character = IsDBCSLeadByteEx(codePage, byte) ? u"" : OneCharacter(codePage, bytes);
-            EXPECT_EQ(ShownInCodePage(bytes, system), character.empty() ? CaretForm(byte) : character)
+            const bool lead = IsDBCSLeadByteEx(codePage, byte) != 0;
+            const std::optional<char16_t> character = lead ? std::nullopt : Converted(codePage, bytes);
+            EXPECT_EQ(ShownInCodePage(bytes, system),
+                      character && ShownAsItself(*character) ? std::u16string(1, *character) : CaretForm(byte))
                 << "code page " << codePage << ", byte " << value;
-            if (!IsDBCSLeadByteEx(codePage, byte)) {
+            if (!lead) {
                 continue;
             }
             for (const unsigned char next : {0x1b, 0x7f, 0x80, 0xa0}) {
                 const std::string pair = bytes + static_cast<char>(next);
-                const std::u16string whole = OneCharacter(codePage, pair);
-                EXPECT_EQ(ShownInCodePage(pair, system),
-                          whole.empty() ? CaretForm(byte) + ShownInCodePage(pair.substr(1), system) : whole)
+                const std::optional<char16_t> whole = Converted(codePage, pair);
+                // No pair: the lead byte escaped, the next byte for itself.
+                std::u16string shown = CaretForm(byte) + ShownInCodePage(pair.substr(1), system);
+                if (whole) {
+                    shown = ShownAsItself(*whole) ? std::u16string(1, *whole) : CaretForm(byte) + CaretForm(next);
+                }
+                EXPECT_EQ(ShownInCodePage(pair, system), shown)
                     << "code page " << codePage << ", bytes " << value << " " << int{next};
             }
         }
     }
+}
+
+// A character beyond U+FFFF, which the system converts to a surrogate pair,
+// shows as that pair. Wine has no 54936, so the system's UTF-8, whose
+// sequences take up to four bytes too, stands in.
+TEST(ShownOnTerminal, InASystemCodePageACharacterBeyondUFFFFShowsWhole)
+{
+    EXPECT_EQ(ShownInCodePage("a\xf0\x9f\x98\x80z", SystemCodePage(CP_UTF8)), u"a\U0001F600z");
 }
 
 // The letters that consoles of these code pages showed before, and the
@@ -285,6 +313,9 @@ TEST(ShownOnTerminal, InTheSystemsCodePagesLettersShowAndControlsAreEscaped)
         {28591, "caf\xe9 \x80\x9b\x9f", u"caf\u00e9 M-^@M-^[M-^_"},
         {932, "\x82\xa0\x81\x80\x82\x9f", u"\u3042\u00f7\u3041"},
         {932, "\x80 \x81\x1b[2J \x81", u"M-^@ M-^A^[[2J M-^A"},
+        // Private-use pairs, each byte escaped: A1 C6 between them, which
+        // decodes to U+FE49, is no pair that was sent.
+        {950, "\xc6\xa1\xc6\xa2", u"M-FM-!M-FM-\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownInCodePage(c.bytes, SystemCodePage(c.codePage)), c.shown) << "code page " << c.codePage;

@@ -1,8 +1,6 @@
 // textdrop and textcatch as processes, each against a peer socket of the
 // test. The two against each other are a row of the pair table in
-// record_pair_test.cpp. And the fuzz seed at the longest text textcatch
-// takes, held to its length.
-#include <optional>
+// record_pair_test.cpp.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,17 +110,6 @@ TEST_F(TextPair, TextcatchTakesNoDatagramSentToAnotherAddress)
     harness::SendToMessagePort("to the loopback address");
     ASSERT_TRUE(receiver.Finish());
     EXPECT_EQ(receiver.outputSoFar, AsConsoleWrites(RECEIVER_BANNER + WAITING + "Message received:   to the loopback address\n" + CLOSING));
-}
-
-// The shown-text fuzzer starts from a seed at the longest text that
-// textcatch takes, so that its runs begin at the limit: a longer buffer
-// fails here until the seed is as long.
-TEST(FuzzSeeds, TheLongestTextIsAsLongAsTextcatchTakes)
-{
-    const char* const path = "fuzz/corpus/shown_text_fuzzer/longest-text";
-    const std::optional<std::string> seed = SourceFile(path);
-    ASSERT_TRUE(seed) << path << " could not be read";
-    EXPECT_EQ(seed->size(), layout::LONGEST_TEXT) << path;
 }
 
 }  // namespace

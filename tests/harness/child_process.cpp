@@ -87,6 +87,20 @@ bool PumpOnce(ChildProcess& child, Clock::time_point deadline)
     return true;
 }
 
+// Reads the program's output and errors until one of them, its pipe and
+// what came of it so far, holds text; false when PATIENCE runs out or that
+// pipe ends first.
+bool ReadUntil(ChildProcess& child, const int& pipe, const std::string& soFar, const std::string& text)
+{
+    const auto deadline = Clock::now() + PATIENCE;
+    while (soFar.find(text) == std::string::npos) {
+        if (!PumpOnce(child, deadline) && (pipe < 0 || Clock::now() >= deadline)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Waits up to the deadline for room in the pipe of the program's standard
 // input, reading its output and errors meanwhile. True once a write can be
 // tried again: there is room, or the program's end is closed, which the
@@ -388,13 +402,12 @@ void ChildProcess::CloseInput()
 
 bool ChildProcess::ReadOutputUntil(const std::string& text)
 {
-    const auto deadline = Clock::now() + PATIENCE;
-    while (outputSoFar.find(text) == std::string::npos) {
-        if (!PumpOnce(*this, deadline) && (output < 0 || Clock::now() >= deadline)) {
-            return false;
-        }
-    }
-    return true;
+    return ReadUntil(*this, output, outputSoFar, text);
+}
+
+bool ChildProcess::ReadErrorsUntil(const std::string& text)
+{
+    return ReadUntil(*this, errors, errorsSoFar, text);
 }
 
 bool ChildProcess::StillRunningAfter(std::chrono::milliseconds time)

@@ -80,9 +80,10 @@ struct ChildProcess {
     void Write(const std::string& bytes);
     void CloseInput();
 
-    // Reads its output until it holds text; false when PATIENCE runs out or
-    // the output ends first.
+    // Reads its output, or its errors, until they hold text; false when
+    // PATIENCE runs out or that stream ends first.
     bool ReadOutputUntil(const std::string& text);
+    bool ReadErrorsUntil(const std::string& text);
 
     // True when the process is still running after the given time.
     bool StillRunningAfter(std::chrono::milliseconds time);

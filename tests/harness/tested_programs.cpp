@@ -29,6 +29,11 @@ std::string SocketsStandIn()
     return listed::SOCKETS_STAND_IN;
 }
 
+std::string OutputCodePageLauncher()
+{
+    return listed::OUTPUT_CODE_PAGE;
+}
+
 const Command& TmuxCommand()
 {
     static const Command tmux = *listed::TMUX == '\0' ? Command{} : Command{listed::TMUX};

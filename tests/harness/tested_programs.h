@@ -22,6 +22,11 @@ std::string SharedNetworkNamespace();
 // Windows build made (tests/stand_ins/ws2_32.cpp); empty for any other build.
 std::string SocketsStandIn();
 
+// The launcher that a tested Windows build made, which sets a console's
+// output code page alone (tests/launchers/output_code_page.cpp); empty for
+// any other build.
+std::string OutputCodePageLauncher();
+
 // The command that runs tmux; empty where the build found none.
 const Command& TmuxCommand();
 

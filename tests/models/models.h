@@ -50,23 +50,24 @@ struct Record {
 };
 
 // carddrop's entry fields, in the order in which it asks for them: the
-// record's member, the word its notes use for it, its prompt (which
-// cardcatch shows before the field too), and where the image holds it.
+// record's member, the word its notes use for it, carddrop's prompt for it,
+// the label cardcatch shows before it, and where the image holds it.
 struct Field {
     std::string Record::* entry;
     std::string_view key;
     std::string_view prompt;
+    std::string_view label;
     std::size_t offset;
     std::size_t width;
     bool number = false;  // a signed 32-bit integer, least significant byte first
 };
 
 inline const Field FIELDS[] = {
-    {.entry = &Record::name, .key = "name", .prompt = "Customer name:\t\t",
+    {.entry = &Record::name, .key = "name", .prompt = "Customer name:\t\t", .label = "Customer name:\t\t",
      .offset = layout::NAME_OFFSET, .width = layout::NAME_WIDTH},
-    {.entry = &Record::address, .key = "address", .prompt = "Customer address:\t",
+    {.entry = &Record::address, .key = "address", .prompt = "Customer address:\t", .label = "Customer address:\t",
      .offset = layout::ADDRESS_OFFSET, .width = layout::ADDRESS_WIDTH},
-    {.entry = &Record::age, .key = "age", .prompt = "Customer age:\t\t",
+    {.entry = &Record::age, .key = "age", .prompt = "Customer age:\t\t", .label = "Customer age:\t\t",
      .offset = layout::AGE_OFFSET, .width = layout::AGE_WIDTH, .number = true},
 };
 
@@ -250,7 +251,7 @@ inline std::string Shown(const Record& fields)
 {
     std::string shown = "Message received\n\n";
     for (const Field& field : FIELDS) {
-        shown += std::string(field.prompt) + ValueShown(field, fields) + "\n";
+        shown += std::string(field.label) + ValueShown(field, fields) + "\n";
     }
     return shown + "\n";
 }
@@ -282,14 +283,15 @@ inline std::string ShownFor(const std::string& datagram)
     return Shown(FieldsIn(datagram));
 }
 
-// The lines of a record's fields as a terminal shows them, on carddrop's
-// console with the entries echoed and on cardcatch's: each prompt and value
-// with its tabs expanded to stops every 8 columns.
-inline std::string ScreenLines(const Record& fields)
+// The lines of a record's fields as a terminal shows them, after the text
+// that its console shows before each: &Field::prompt on carddrop's console
+// with the entries echoed, &Field::label on cardcatch's. Each line is that
+// text and the value, with its tabs expanded to stops every 8 columns.
+inline std::string ScreenLines(const Record& fields, std::string_view Field::* before)
 {
     std::string lines;
     for (const Field& field : FIELDS) {
-        for (const char byte : std::string(field.prompt) + ValueShown(field, fields)) {
+        for (const char byte : std::string(field.*before) + ValueShown(field, fields)) {
             if (byte != '\t') {
                 lines += byte;
                 continue;
