@@ -9,7 +9,7 @@
 #                                against this run's, and ends with status 1,
 #                                showing how they differ, where one does not
 #                                match (scripts/check.sh runs it so)
-# It binds UDP port 8007: run it in a network namespace of its own,
+# It binds the programs' UDP port: run it in a network namespace of its own,
 # unshare -n sh -c 'ip link set lo up && scripts/sessions.sh'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +67,7 @@ pair() {
   tmux_ new-session -d -s receiver -x 80 -y 24 "build/release/$receiver" \; \
         new-session -d -s sender -x 80 -y 24 "build/release/$sender"
   await receiver "Waiting for message"
-  await_message_port held "a receiver on port 8007"
+  await_message_port bound "the receiver to bind UDP port $message_port on 127.0.0.1"
   while IFS= read -r entry; do
     wait_for "the prompt for '$entry' in sender" prompt_below "$row" || exit 1
     row=$(cursor_row)
