@@ -182,6 +182,7 @@ coverage() {
 for preset in dev clang sanitize memcheck; do
   step "$preset" "$preset" cmake --workflow --preset "$preset"
 done
+step interrupted - own_port tests/interrupted_runs.sh build/dev
 step "Release builds" - release_builds
 step coverage coverage coverage
 

@@ -4,8 +4,9 @@
 # Sourced (by bash) by sessions.sh, demo-picture.sh and bench/run.sh, which
 # wait on the port before they talk to a receiver or start the next one; by
 # demo.sh, which checks that the demo's receiver can bind it before it
-# starts one; and by check.sh, which looks at it before it runs those of
-# them it runs on a host without network namespaces.
+# starts one; by check.sh, which looks at it before it runs those of them
+# it runs on a host without network namespaces; and by
+# tests/interrupted_runs.sh, for its waits.
 #
 # The scripts run before anything is built, so the port comes from the
 # line of frame/exchange_constants.h that defines it; without that line the
