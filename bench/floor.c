@@ -5,7 +5,9 @@
    Built by the programs' own build, with its flags and in its link mode.
    Run as "floor MODE", MODE one
    of textdrop, carddrop, textcatch, cardcatch, with the same standard input
-   as the program. */
+   as the program. Its port is BENCH_MESSAGE_PORT, which the build reads from
+   the programs' own constants; its texts hold it as the compiler writes it
+   in, so that nothing is formatted at run time. */
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -17,6 +19,10 @@
 #include <unistd.h>
 
 #include "layout.h"
+
+#define TEXT_OF(value) #value
+#define TEXT_OF_VALUE(value) TEXT_OF(value)
+#define PORT_TEXT TEXT_OF_VALUE(BENCH_MESSAGE_PORT)
 
 static char input[1 << 17];
 static size_t have, taken;
@@ -60,15 +66,15 @@ static char *Line(void)
 int main(int argc, char **argv)
 {
     const int sender = argc > 1 && strstr(argv[1], "drop") != NULL, record = argc > 1 && argv[1][0] == 'c';
-    struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(8007)};
+    struct sockaddr_in port = {.sin_family = AF_INET, .sin_port = htons(BENCH_MESSAGE_PORT)};
     /* shown holds one line it writes: the longest label, with the longest
        text or a field, which is never longer than the record. */
     char image[RECORD_SIZE] = {0}, text[LONGEST_TEXT + 1], shown[sizeof "Message received:   \n" + LONGEST_TEXT + RECORD_SIZE];
     int s;
     port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Say(sender ? "Local Inter-Process Communication (sender side)\n" : "Local Inter-Process Communication (receiver side)\n");
-    Say(sender ? "This program waits for the user to type a message, and\n" : "This program waits for a message to arrive on port 8007 (decimal).\n");
-    Say(sender ? "then sends it to port 8007 on the local computer.\n" : "The message is displayed and then the process exits when a key is pressed.\n");
+    Say(sender ? "This program waits for the user to type a message, and\n" : "This program waits for a message to arrive on port " PORT_TEXT " (decimal).\n");
+    Say(sender ? "then sends it to port " PORT_TEXT " on the local computer.\n" : "The message is displayed and then the process exits when a key is pressed.\n");
     Say(&"--------------------------------------------------------------------------\n"[sender ? 20 : 0]);
     if (sender) {
         const char *line = "";

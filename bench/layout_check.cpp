@@ -1,9 +1,11 @@
 // bench/layout.h, the sizes the floor and the benchmark's inputs are built
-// from, held against the programs' own declarations when the build compiles
-// this file.
+// from, and the message port that the build reads for the floor and the
+// harness (BENCH_MESSAGE_PORT), held against the programs' own declarations
+// when the build compiles this file.
 #include <cstddef>
 
 #include "customer_record.h"
+#include "exchange_constants.h"
 #include "layout.h"
 #include "show_text.h"
 
@@ -18,3 +20,4 @@ RECORD_FIELDS(HELD)
 #define WIDTH(member, offset, width) +(width)
 static_assert(0 RECORD_FIELDS(WIDTH) + sizeof CustomerRecord::tail == RECORD_SIZE);
 static_assert(MESSAGE_BUFFER_SIZE - 1 == LONGEST_TEXT);
+static_assert(BENCH_MESSAGE_PORT == MESSAGE_PORT);

@@ -14,8 +14,8 @@
 #   bench/run.sh            BENCH_RUNS=N and BENCH_WARMUP=N set hyperfine's counts
 #   bench/run.sh quick      each row once, the wall time's too, and every target
 #                           and check but none of time: what scripts/check.sh runs
-# It binds and sends to UDP port 8007: run it in a network namespace of its
-# own, unshare -n sh -c 'ip link set lo up && bench/run.sh'.
+# It binds and sends to the programs' UDP port: run it in a network
+# namespace of its own, unshare -n sh -c 'ip link set lo up && bench/run.sh'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
@@ -74,13 +74,33 @@ cpack --config build/bench/deb/CPackConfig.cmake -B build/bench/deb-package > bu
 dpkg-deb -x build/bench/deb-package/*.deb build/bench/package
 declare -A shipped=([static]=build/bench/archive [dynamic]=build/bench/package/usr/bin)
 declare -A floor=([static]=build/bench/release/bench/floor [dynamic]=build/bench/deb/bench/floor)
-# The record's sizes and the longest text, which the build has held against
-# the programs' declarations, for the inputs below.
+# The record's sizes, the longest text and the port, which the build has
+# held against the programs' declarations, for the inputs below. The port
+# that the harness was built with is the one this script read.
 harness=build/bench/release/bench/harness
 eval "$("$harness" layout)"
+if [ "$MESSAGE_PORT" != "$message_port" ]; then
+  echo "The harness uses UDP port $MESSAGE_PORT, but frame/exchange_constants.h gives $message_port: build it again." >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 misses=()
+
+# Every program the benchmark starts is ended as hung after hang_limit
+# seconds, which a run that ends comes nowhere near on the busiest machine,
+# valgrind's included: timeout stands outside valgrind, strace and time.
+# The sender that "harness send-when-bound" leaves for a receiver gives up
+# sooner, and says why in $work/unsent; a receiver left without its
+# datagram ends the benchmark, with that line.
+hang_limit=60
+bounded=(timeout -k 5 "$hang_limit")
+stop_if_unsent() {
+  [ -s "$work/unsent" ] || return 0
+  echo "bench/run.sh stops: $(head -c 300 "$work/unsent")" >&2
+  [ ! -s "$work/failed" ] || echo "  the run left without it: $(tail -n 1 "$work/failed")" >&2
+  exit 1
+}
 
 # Immediate binding is what the comparisons of the dynamic mode rest on:
 # the .deb's programs and the dynamic floor bind every symbol at start.
@@ -106,17 +126,20 @@ printf 'x\n' > "$work/key"
 printf 'hello' > "$work/hello"
 
 # run KIND DATAGRAM INPUT COMMAND...: runs the command with INPUT as its
-# standard input, once no socket holds port 8007 any more; a receiver (KIND
+# standard input, once no socket holds the port any more; a receiver (KIND
 # receive) is sent DATAGRAM once it holds the port. A run that does not end
 # with status 0 is noted, and reported with the misses at the end.
 run() {
   local kind=$1 datagram=$2 input=$3 status=0
   shift 3
-  await_message_port free "port 8007 to be free for the next run"
-  [ "$kind" = send ] || "$harness" send-when-bound "$datagram"
-  "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
-  [ "$status" = 0 ] || echo "$* <$input ended with status $status" >> "$work/failed"
+  await_message_port free "UDP port $message_port to be free for the next run"
+  [ "$kind" = send ] || "$harness" send-when-bound "$datagram" "$work/unsent"
+  "${bounded[@]}" "$@" < "$input" > /dev/null 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$input ended with status $status$(ended_as_hung "$status")" >> "$work/failed"
+  stop_if_unsent
 }
+# ended_as_hung STATUS: what a status of timeout's own says.
+ended_as_hung() { case $1 in 124 | 137) echo " (ended as hung after $hang_limit s)" ;; esac; }
 
 # instructions KIND DATAGRAM INPUT [OPTION...] -- COMMAND...: callgrind's
 # count of a run. An OPTION is valgrind's: one that collects only a part of
@@ -165,19 +188,20 @@ sent() {
   local file=$1 input=$2 status=0
   shift 2
   : > "$file"
-  await_message_port free "port 8007 to be free for the next run"
-  "$harness" capture "$file" "$@" < "$input" > "$file.out" 2>> "$work/errors" || status=$?
-  [ "$status" = 0 ] || echo "$* <$input, its datagram taken, ended with status $status" >> "$work/failed"
+  await_message_port free "UDP port $message_port to be free for the next run"
+  "$harness" capture "$file" "${bounded[@]}" "$@" < "$input" > "$file.out" 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$input, its datagram taken, ended with status $status$(ended_as_hung "$status")" >> "$work/failed"
 }
 # shown FILE DATAGRAM COMMAND...: a receiver's output for the datagram, the
 # key its closing pause reads after it, into FILE.out.
 shown() {
   local file=$1 datagram=$2 status=0
   shift 2
-  await_message_port free "port 8007 to be free for the next run"
-  "$harness" send-when-bound "$datagram"
-  "$@" < "$work/key" > "$file.out" 2>> "$work/errors" || status=$?
-  [ "$status" = 0 ] || echo "$* <$work/key, sent $datagram, ended with status $status" >> "$work/failed"
+  await_message_port free "UDP port $message_port to be free for the next run"
+  "$harness" send-when-bound "$datagram" "$work/unsent"
+  "${bounded[@]}" "$@" < "$work/key" > "$file.out" 2>> "$work/errors" || status=$?
+  [ "$status" = 0 ] || echo "$* <$work/key, sent $datagram, ended with status $status$(ended_as_hung "$status")" >> "$work/failed"
+  stop_if_unsent
 }
 # same_output NAME LINK WHAT: notes a miss unless the floor's output is the
 # program's.
@@ -266,11 +290,11 @@ scenario() {
     ours[$link]=$(measure "$kind" "$datagram" "$input" "${shipped[$link]}/$name" "${shipped[$link]}/$name")
   done
   if [ "$kind" = send ]; then
-    nc=$(measure send "$datagram" "$payload" "$nc_path" nc -u -q0 127.0.0.1 8007)
-    [ -z "$have_socat" ] || socat=$(measure send "$datagram" "$payload" "$have_socat" socat -u STDIN UDP-SENDTO:127.0.0.1:8007)
+    nc=$(measure send "$datagram" "$payload" "$nc_path" nc -u -q0 127.0.0.1 "$message_port")
+    [ -z "$have_socat" ] || socat=$(measure send "$datagram" "$payload" "$have_socat" socat -u STDIN "UDP-SENDTO:127.0.0.1:$message_port")
   else
-    nc=$(measure receive "$datagram" /dev/null "$nc_path" nc -u -l -W 1 127.0.0.1 8007)
-    [ -z "$have_socat" ] || socat=$(measure receive "$datagram" /dev/null "$have_socat" socat -u UDP-RECVFROM:8007,bind=127.0.0.1 STDOUT)
+    nc=$(measure receive "$datagram" /dev/null "$nc_path" nc -u -l -W 1 127.0.0.1 "$message_port")
+    [ -z "$have_socat" ] || socat=$(measure receive "$datagram" /dev/null "$have_socat" socat -u "UDP-RECVFROM:$message_port,bind=127.0.0.1" STDOUT)
   fi
   for link in static dynamic; do
     row "$name ($kind)" "$link" "${ours[$link]}" "$nc" "${floors[$link]}" "$kind"
@@ -360,16 +384,16 @@ for name in textdrop carddrop; do
     "dynamic=$harness input $input ${shipped[dynamic]}/$name" \
     "floor static=$harness input $input ${floor[static]} $name" \
     "floor dynamic=$harness input $input ${floor[dynamic]} $name" \
-    "nc -u=$harness input $payload nc -u -q0 127.0.0.1 8007"
+    "nc -u=$harness input $payload nc -u -q0 127.0.0.1 $message_port"
 done
 for name in textcatch cardcatch; do
   datagram=$([ "$name" = textcatch ] && echo "$work/hello" || echo "$work/image")
-  timing "$name (receive)" "$harness send-when-bound $datagram" \
+  timing "$name (receive)" "$harness send-when-bound $datagram $work/unsent" \
     "static=$harness input $work/key ${shipped[static]}/$name" \
     "dynamic=$harness input $work/key ${shipped[dynamic]}/$name" \
     "floor static=$harness input $work/key ${floor[static]} $name" \
     "floor dynamic=$harness input $work/key ${floor[dynamic]} $name" \
-    "nc -u=$harness input /dev/null nc -u -l -W 1 127.0.0.1 8007"
+    "nc -u=$harness input /dev/null nc -u -l -W 1 127.0.0.1 $message_port"
 done
 
 # The cost of each further byte of a long line, for each program that reads
@@ -429,9 +453,7 @@ done
 # textdrop reading /dev/zero, against an idle run (standard input at its end
 # at once): a line that never ends is refused, status 1. Its time and its
 # memory above the idle run are shown, with no target: the verdict is the
-# status. Either run is killed as hung after hang_limit seconds, which a run
-# that ends comes nowhere near on the busiest machine.
-hang_limit=60
+# status. Either run is killed as hung after hang_limit seconds.
 echo
 echo "textdrop </dev/zero against an idle run </dev/null"
 zero_format='%-8s %7s %9s %10s %10s %11s\n'
@@ -445,6 +467,9 @@ for link in static dynamic; do
   [ "$status" = 1 ] || misses+=("textdrop </dev/zero, $link: status $status, expected 1$([ "$status" = 137 ] && echo " (killed as hung after $hang_limit s)")")
 done
 
+if [ -s "$work/unsent" ]; then
+  misses+=("a receiver was sent no datagram: $(head -c 300 "$work/unsent")")
+fi
 if [ -s "$work/failed" ]; then
   misses+=("a measured run failed: $(head -c 300 "$work/failed")")
 fi

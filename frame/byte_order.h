@@ -32,5 +32,5 @@ constexpr Unsigned InByteOrder(Unsigned value)
     }
 }
 
-static_assert(ReversedBytes(std::uint16_t{0x1f47}) == 0x471f);
+static_assert(ReversedBytes(std::uint16_t{0x1234}) == 0x3412);
 static_assert(ReversedBytes(std::uint32_t{0x7f000001}) == 0x0100007f);

@@ -18,7 +18,7 @@
 # holds: the package's with its manual pages, the Linux archive's, and the
 # Windows archive's under Wine. Last, runs the benchmark's quick mode
 # (bench/run.sh quick) and holds the README's sessions against a run
-# (scripts/sessions.sh check), each on a port 8007 of its own where the
+# (scripts/sessions.sh check), each on a message port of its own where the
 # system gives one. Ends with one table, a row per build or step, and a
 # verdict; its status is 0 only when every one passed.
 set -uo pipefail
@@ -31,7 +31,7 @@ require_packages "${TEST_PACKAGES[@]}"
 # at a time as there are cores (CTEST_PARALLEL_LEVEL, unless the caller sets
 # it). That is safe because each test process speaks UDP in a network
 # namespace of its own where the system gives one, apart from any other
-# program or suite. Where it gives none, the tests that use UDP port 8007
+# program or suite. Where it gives none, the tests that use the message port
 # take turns under a CTest lock, which holds within one run only: a second
 # suite run at the same time, or any other program on the port, makes them
 # fail, naming what holds it. The tests of programs under Wine take turns in
@@ -118,7 +118,7 @@ step() {
   return "$status"
 }
 
-# own_port COMMAND...: runs a command that binds or sends to UDP port 8007
+# own_port COMMAND...: runs a command that binds or sends to the message port
 # in a network namespace of its own with its loopback up, where it meets no
 # other program on the port: as root, or as a plain user inside a user
 # namespace of its own. Where the system gives neither (a plain user in a
@@ -131,9 +131,9 @@ own_port() {
   elif unshare --user --map-root-user --net true 2>/dev/null; then
     unshare --user --map-root-user --net sh -c "$up" "$@"
   elif ! message_port_readable 2>/dev/null; then
-    skip_reason="no network namespace here, and /proc/net/udp cannot be read to tell whether port 8007 is free"
+    skip_reason="no network namespace here, and /proc/net/udp cannot be read to tell whether port $message_port is free"
   elif message_port_held; then
-    skip_reason="no network namespace here, and another program holds port 8007"
+    skip_reason="no network namespace here, and another program holds port $message_port"
   else
     "$@"
   fi
@@ -182,6 +182,7 @@ coverage() {
 for preset in dev clang sanitize memcheck; do
   step "$preset" "$preset" cmake --workflow --preset "$preset"
 done
+step interrupted - own_port tests/interrupted_runs.sh build/dev
 step "Release builds" - release_builds
 step coverage coverage coverage
 

@@ -8,7 +8,7 @@
 #   scripts/demo-picture.sh         builds, records and writes docs/demo.svg
 #   scripts/demo-picture.sh setup   only checks the packages and builds: the
 #                                   steps that need no port
-# The programs use UDP port 8007, so the recording runs where nothing else
+# The programs use one UDP port, so the recording runs where nothing else
 # uses it, for instance in a network namespace of its own:
 #   scripts/demo-picture.sh setup
 #   unshare -n sh -c 'ip link set lo up && scripts/demo-picture.sh'
@@ -43,11 +43,11 @@ if ! { cmake --preset release && cmake --build --preset release --target textcat
 fi
 [ "$mode" = setup ] && exit 0
 
-# A socket that already holds port 8007 would keep the receiver from binding
-# it, or get the datagram itself.
-message_port_readable || exit 1
-if message_port_held; then
-  echo "UDP port 8007 is already in use here; the demo's receiver could not bind it." >&2
+# A socket on the port that makes the receiver's bind of 127.0.0.1 fail
+# (message_port_blockers) would keep it from binding.
+if blockers=$(message_port_blockers); then
+  echo "UDP port $message_port on 127.0.0.1 is already taken here; the demo's receiver could not bind it:" >&2
+  sed 's/^/  /' <<<"$blockers" >&2
   echo "Run this script in a network namespace of its own:" >&2
   echo "  unshare -n sh -c 'ip link set lo up && scripts/demo-picture.sh'" >&2
   exit 1
@@ -109,18 +109,15 @@ tmux_ select-pane -t "$sender" -T textdrop
 TERM=xterm-256color asciinema rec --quiet --overwrite --cols "$columns" --rows "$rows" \
   --command "tmux -S '$socket' attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
 recorder=$!
-for _ in $(seq 500); do
-  [ -n "$(tmux_ list-clients 2>/dev/null)" ] && break
-  sleep 0.01
-done
-if [ -z "$(tmux_ list-clients 2>/dev/null)" ]; then
+client_attached() { [ -n "$(tmux_ list-clients 2>/dev/null)" ]; }
+if ! wait_for "the tmux client inside asciinema" client_attached; then
   cat "$work/asciinema.log" >&2
   echo "The tmux client inside asciinema did not start (asciinema's output is above)." >&2
   exit 1
 fi
 
 await "$receiver" "Waiting for message"
-await_message_port held "textcatch to bind port 8007"
+await_message_port bound "textcatch to bind UDP port $message_port on 127.0.0.1"
 await "$sender" "Type a"
 sleep 1.5
 message="hello from the other console"
@@ -145,12 +142,8 @@ tmux_ send-keys -t "$receiver" Enter
 sleep 1.5
 type_keys "$sender" q
 tmux_ send-keys -t "$sender" Enter
-for _ in $(seq 500); do
-  kill -0 "$recorder" 2>/dev/null || break
-  sleep 0.01
-done
-if kill -0 "$recorder" 2>/dev/null; then
-  echo "The programs did not end after a letter and Enter in each pane." >&2
+recorder_ended() { ! kill -0 "$recorder" 2>/dev/null; }
+if ! wait_for "the programs to end after a letter and Enter in each pane" recorder_ended; then
   exit 1
 fi
 if ! wait "$recorder"; then

@@ -21,22 +21,20 @@ fi
 
 cmake --workflow --preset release >/dev/null
 
-# Another socket on port 8007 would keep the receiver from binding it: its
-# pane would say "bind() Failed!" and close, and the sender's would wait for
-# a line that nobody receives. Where the kernel's tables cannot be read,
-# nobody can tell, and the demo goes on. ss, where it is installed, names
-# the socket, and the program too when the caller may see it.
-if message_port_held; then
-  echo "UDP port 8007 is already in use here, so the demo's receiver could not bind it." >&2
-  if command -v ss >/dev/null; then
-    { ss -Hulpn "sport = :$message_port" || true; } | sed 's/^/  /' >&2
-  fi
+# A socket on the port that makes the receiver's bind of 127.0.0.1 fail
+# (message_port_blockers) would have its pane say "bind() Failed!" and
+# close, and the sender's wait for a line that nobody receives; one beside
+# which the receiver binds lets the demo go on. ss names the socket, and the
+# program too when the caller may see it.
+if blockers=$(message_port_blockers); then
+  echo "UDP port $message_port on 127.0.0.1 is already taken here, so the demo's receiver could not bind it:" >&2
+  sed 's/^/  /' <<<"$blockers" >&2
   echo "End the program that holds it (a receiver of these programs, or any other" >&2
   echo "program on that port), then run $0 again." >&2
   exit 1
 fi
 
-# The receiver starts first and binds port 8007; the sender waits for typing,
+# The receiver starts first and binds the port; the sender waits for typing,
 # and its pane has the keyboard. Each pane closes when its program ends.
 if [ -n "${TMUX:-}" ]; then
   tmux new-window -n dropcatch "$receiver" \; split-window -h "$sender"

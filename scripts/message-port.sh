@@ -1,22 +1,32 @@
-# Whether a socket holds UDP port 8007, the port every program uses, as the
-# kernel's tables of UDP sockets tell it, and the wait that the scripts'
-# waits share. Sourced (by bash) by sessions.sh, demo-picture.sh and
-# bench/run.sh, which wait on the port before they talk to a receiver or
-# start the next one; by demo.sh, which checks that it is free before it
-# starts one; and by check.sh, which looks at it before it runs those of
-# them it runs on a host without network namespaces.
+# The message port, the UDP port every program uses, read from the
+# programs' own constants, and whether a socket holds it, as the kernel's
+# tables of UDP sockets tell it, and the wait that the scripts' waits share.
+# Sourced (by bash) by sessions.sh, demo-picture.sh and bench/run.sh, which
+# wait on the port before they talk to a receiver or start the next one; by
+# demo.sh, which checks that the demo's receiver can bind it before it
+# starts one; by check.sh, which looks at it before it runs those of them
+# it runs on a host without network namespaces; and by
+# tests/interrupted_runs.sh, for its waits.
 #
+# The scripts run before anything is built, so the port comes from the
+# line of frame/exchange_constants.h that defines it; without that line the
+# sourcing script ends at once, saying so.
+message_port_header=$(dirname "${BASH_SOURCE[0]}")/../frame/exchange_constants.h
+message_port=$(sed -n 's/^inline constexpr std::uint16_t MESSAGE_PORT = \([0-9]\{1,5\}\);$/\1/p' \
+  "$message_port_header" 2>/dev/null || true)
+if ! [[ $message_port =~ ^[0-9]+$ ]]; then
+  echo "$message_port_header has no line \"inline constexpr std::uint16_t MESSAGE_PORT = NUMBER;\": no message port to use." >&2
+  exit 1
+fi
+
 # /proc/net/udp (IPv4) and /proc/net/udp6 (IPv6) list one socket a row after
 # a heading row; a row's second field is the socket's local address,
-# HEXADDRESS:HEXPORT, with the port in four upper-case hex digits:
-# 0100007F:1F47 is 127.0.0.1 port 8007, 00000000:1F47 any IPv4 address, and
-# 32 zeros before :1F47 any IPv6 address. Only that field's port is compared,
-# so a socket bound to any local address counts, and a socket that sends to
-# port 8007 from a port of its own (port 8007 in its remote address, the
-# third field) does not. The tables list the sockets of the network
-# namespace the caller runs in.
-
-message_port=8007
+# HEXADDRESS:HEXPORT, with the port in four upper-case hex digits: 0100007F
+# is 127.0.0.1, 00000000 any IPv4 address, and 32 zeros any IPv6 address.
+# Only that field is compared, so a socket that sends to the port from a
+# port of its own (the port in its remote address, the third field) does
+# not count. The tables list the sockets of the network namespace the
+# caller runs in.
 message_port_hex=$(printf '%04X' "$message_port")
 
 # Sets message_port_tables to those of the two tables that can be read. A
@@ -42,9 +52,9 @@ message_port_readable() {
   fi
 }
 
-# message_port_held: succeeds when any socket holds port 8007 as its local
-# port; fails when none does, and when no table can be read (check that
-# with message_port_readable where it matters).
+# message_port_held: succeeds when any socket holds the port as its local
+# port, bound to any local address; fails when none does, and when no table
+# can be read (check that with message_port_readable where it matters).
 message_port_held() {
   find_message_port_tables
   [ ${#message_port_tables[@]} -gt 0 ] || return 1
@@ -53,37 +63,62 @@ message_port_held() {
     "${message_port_tables[@]}"
 }
 
+# message_port_bound: succeeds when a socket is bound to 127.0.0.1 on the
+# port, as the programs' receivers bind it.
+message_port_bound() {
+  [ -r /proc/net/udp ] &&
+    awk -v local="0100007F:$message_port_hex" 'FNR > 1 && $2 == local { bound = 1 } END { exit !bound }' /proc/net/udp
+}
+
+# message_port_blockers: prints, as ss -e shows them, the sockets on the
+# port that make a receiver's bind of 127.0.0.1 fail, and succeeds when
+# there is one: a socket on 127.0.0.1, on any IPv4 address, on any IPv6
+# address that takes IPv4 too (v6only:0), or on 127.0.0.1 mapped into IPv6,
+# whatever interface it is tied to. Beside any other (a v6-only [::], [::1],
+# 127.0.0.2) the receiver binds and receives. The kernel's tables cannot tell
+# a v6-only [::] from one that takes IPv4 too; ss can. It names the program
+# too where the caller may see it.
+message_port_blockers() {
+  ss -H -u -a -n -e -p "sport = :$message_port" 2>/dev/null | awk '
+    { local = $4; sub(/:[0-9]+$/, "", local); sub(/%.*/, "", local) }
+    local == "127.0.0.1" || local == "0.0.0.0" || local == "[::ffff:127.0.0.1]" || local == "[::ffff:0.0.0.0]" ||
+      ((local == "*" || local == "[::]") && !/ v6only:1( |$)/) { print; blocked = 1 }
+    END { exit !blocked }'
+}
+
 # wait_for WHAT COMMAND [ARGUMENT...]: runs the command every 10 ms until it
-# succeeds, for up to 5 seconds; when it never does, says "timed out waiting
-# for WHAT" on standard error and fails. The limit is kept by the clock
-# (microseconds since the epoch, from bash's EPOCHREALTIME without its
-# decimal point), not by a count of tries, so a loaded machine does not
-# stretch it. The scripts that source this file wait with it for a pane's
-# text and for the port; their other waits (demo-picture.sh's for its
-# recording, the benchmark's harness and hyperfine runs) have bounds of
-# their own where they stand.
+# succeeds, for up to wait_seconds; when it never does, says "timed out
+# after N s waiting for WHAT" on standard error and fails. The limit is kept
+# by the clock (microseconds since the epoch, from bash's EPOCHREALTIME
+# without its decimal point), not by a count of tries, so a loaded machine
+# does not stretch it. The scripts that source this file wait with it for a
+# pane's text, for demo-picture.sh's recording and for the port; the
+# benchmark's other waits (its harness and its hyperfine runs) have bounds
+# of their own where they stand.
+wait_seconds=5
 wait_for() {
   local what=$1 deadline
   shift
-  deadline=$(( ${EPOCHREALTIME//[!0-9]/} + 5000000 ))
+  deadline=$(( ${EPOCHREALTIME//[!0-9]/} + wait_seconds * 1000000 ))
   until "$@"; do
     if [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ]; then
-      echo "timed out waiting for $what" >&2
+      echo "timed out after $wait_seconds s waiting for $what" >&2
       return 1
     fi
     sleep 0.01
   done
 }
 
-# message_port_is held|free: whether a socket holds port 8007, or none does.
+# message_port_is free|bound: whether no socket holds the port, or a
+# receiver's socket is bound to 127.0.0.1 on it.
 message_port_is() {
-  if message_port_held; then [ "$1" = held ]; else [ "$1" = free ]; fi
+  if [ "$1" = bound ]; then message_port_bound; else ! message_port_held; fi
 }
 
-# await_message_port held|free WHAT: waits until a socket holds port 8007
-# (held) or none does (free), as wait_for waits; when it does not come to
-# pass, ends the script with status 1. Ends it at once when no table can be
-# read, since the wait could then only run out.
+# await_message_port free|bound WHAT: waits until no socket holds the port
+# (free) or one is bound to 127.0.0.1 on it (bound), as wait_for waits;
+# when it does not come to pass, ends the script with status 1. Ends it at
+# once when no table can be read, since the wait could then only run out.
 await_message_port() {
   message_port_readable || exit 1
   wait_for "$2" message_port_is "$1" || exit 1

@@ -3,7 +3,9 @@
 # check.sh, coverage.sh, reproducible.sh, in-root.sh, bench/run.sh and
 # .ci/run.
 
-DEMO_PACKAGES=(cmake ninja-build g++ tmux)
+# The demo; ss (iproute2) tells it whether a socket keeps its receiver from
+# binding the port.
+DEMO_PACKAGES=(cmake ninja-build g++ tmux iproute2)
 # The demo's picture: a recording, and termtosvg, which renders it.
 DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema termtosvg)
 # The three release artifacts: the Debian package (dpkg-shlibdeps computes

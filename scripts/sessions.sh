@@ -9,7 +9,7 @@
 #                                against this run's, and ends with status 1,
 #                                showing how they differ, where one does not
 #                                match (scripts/check.sh runs it so)
-# It binds UDP port 8007: run it in a network namespace of its own,
+# It binds the programs' UDP port: run it in a network namespace of its own,
 # unshare -n sh -c 'ip link set lo up && scripts/sessions.sh'.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,13 +24,32 @@ require_packages "${DEMO_PACKAGES[@]}"
 cmake --workflow --preset release >/dev/null
 
 # Each pair gets a tmux server of its own, whose socket file is removed once
-# the server has ended: tmux leaves it behind. Each session's screens are
-# kept in a folder of the run, a file for each program.
-server=""
+# the server has ended: tmux leaves it behind. The server runs as a job of
+# this script (-D: not a daemon), so that the exit trap ends it by its
+# process whenever the script ends: a daemon that a client is still
+# starting would miss a kill-server. No client starts a server (-N). Each
+# session's screens are kept in a folder of the run, a file for each
+# program.
+server="" server_pid="" sessions=""
+socket_() { echo "${TMPDIR:-/tmp}/$server.tmux"; }
+tmux_() { tmux -N -S "$(socket_)" -f /dev/null "$@"; }
+server_up() { tmux_ start-server 2>/dev/null; }
+server_ended() { ! kill -0 "$server_pid" 2>/dev/null; }
+start_server() {
+  tmux -D -S "$(socket_)" -f /dev/null </dev/null >/dev/null 2>&1 &
+  server_pid=$!
+  wait_for "the tmux server on $(socket_)" server_up || exit 1
+}
+# Ends the server, which hangs up its sessions' programs, and waits for it.
+end_server() {
+  kill -s TERM "$server_pid" 2>/dev/null || true
+  wait_for "the end of the tmux server on $(socket_)" server_ended || true
+  wait "$server_pid" 2>/dev/null || true
+  rm -f "$(socket_)"
+  server_pid=""
+}
+trap '[ -z "$server_pid" ] || end_server; [ -z "$sessions" ] || rm -rf "$sessions"' EXIT
 sessions=$(mktemp -d)
-tmux_() { tmux -S "${TMPDIR:-/tmp}/$server.tmux" -f /dev/null "$@"; }
-end_server() { tmux_ kill-server 2>/dev/null || true; rm -f "${TMPDIR:-/tmp}/$server.tmux"; }
-trap '[ -z "$server" ] || end_server; rm -rf "$sessions"' EXIT
 
 # Whether a pane's screen holds the text.
 pane_shows() { tmux_ capture-pane -p -t "$1" | grep -qF -- "$2"; }
@@ -64,10 +83,11 @@ screen() { tmux_ capture-pane -p -t "$1" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
 pair() {
   local receiver=$1 sender=$2 entries=$3 entry row=-1
   server="dropcatch-sessions-$$-${receiver##*/}"
+  start_server
   tmux_ new-session -d -s receiver -x 80 -y 24 "build/release/$receiver" \; \
         new-session -d -s sender -x 80 -y 24 "build/release/$sender"
   await receiver "Waiting for message"
-  await_message_port held "a receiver on port 8007"
+  await_message_port bound "the receiver to bind UDP port $message_port on 127.0.0.1"
   while IFS= read -r entry; do
     wait_for "the prompt for '$entry' in sender" prompt_below "$row" || exit 1
     row=$(cursor_row)

@@ -111,7 +111,7 @@ TEST_F(ConsoleFlow, ProgramsInTurnOnOneFileEachTakeTheirOwnLines)
     EXPECT_EQ(run.datagrams, sent);
 }
 
-// A receiver that has shown its datagram has given port 8007 back before it
+// A receiver that has shown its datagram has given the message port back before it
 // says "Socket closed" and waits at the closing pause: meanwhile another
 // receiver can bind the port.
 TEST_F(ConsoleFlow, ReceiverAtTheClosingPauseHasGivenThePortBack)
@@ -121,7 +121,7 @@ TEST_F(ConsoleFlow, ReceiverAtTheClosingPauseHasGivenThePortBack)
         ASSERT_TRUE(harness::WaitForMessagePort()) << receiverProgram;
         harness::SendToMessagePort("");
         ASSERT_TRUE(receiver.ReadOutputUntil(AsConsoleWrites(CLOSING))) << receiverProgram;
-        EXPECT_TRUE(harness::HoldMessagePort().valid()) << receiverProgram << " still holds port 8007";
+        EXPECT_TRUE(harness::HoldMessagePort().valid()) << receiverProgram << " still holds port " << MESSAGE_PORT;
         EXPECT_TRUE(receiver.StillRunningAfter(50ms)) << receiverProgram;
         receiver.Write("x\n");
         ASSERT_TRUE(receiver.Finish());

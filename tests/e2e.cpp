@@ -54,7 +54,7 @@ Outcome RunReceiver(const Launch& launch, const std::string& datagram)
     harness::ChildProcess receiver(launch);
     receiver.Write("x\n");
     receiver.CloseInput();
-    EXPECT_TRUE(harness::WaitForMessagePort()) << "the receiver never bound port 8007";
+    EXPECT_TRUE(harness::WaitForMessagePort()) << "the receiver never bound port " << MESSAGE_PORT;
     harness::SendToMessagePort(datagram);
     return harness::OutcomeOf(receiver);
 }

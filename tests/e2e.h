@@ -98,12 +98,12 @@ inline constexpr auto CaseName = [](const auto& info) { return std::string(info.
 inline const std::string SENDER_BANNER =
     "Local Inter-Process Communication (sender side)\n"
     "This program waits for the user to type a message, and\n"
-    "then sends it to port 8007 on the local computer.\n"
+    "then sends it to port " + std::to_string(MESSAGE_PORT) + " on the local computer.\n"
     "------------------------------------------------------\n";
 
 inline const std::string RECEIVER_BANNER =
     "Local Inter-Process Communication (receiver side)\n"
-    "This program waits for a message to arrive on port 8007 (decimal).\n"
+    "This program waits for a message to arrive on port " + std::to_string(MESSAGE_PORT) + " (decimal).\n"
     "The message is displayed and then the process exits when a key is pressed.\n"
     "--------------------------------------------------------------------------\n";
 
@@ -135,7 +135,7 @@ inline const std::string ENTRY_TOO_LONG_REASON =
 // on Windows the stand-in ws2_32.dll.
 inline const std::string CLEANUP_MARK = "stand-in: WSACleanup\n";
 
-// A sender's run with the test holding port 8007: its outcome and every
+// A sender's run with the test holding the message port: its outcome and every
 // datagram that reached the port.
 struct SenderRun {
     Outcome outcome;
@@ -167,7 +167,7 @@ struct ReceiverCase {
 // output, that it writes nothing to standard error, and its status.
 void ExpectReceiverRun(const Command& program, const ReceiverCase& c);
 
-// Tests that use port 8007 run each in a network of its own, or else hold
+// Tests that use the message port run each in a network of its own, or else hold
 // one CTest resource lock, so they never run at the same time; on the
 // host's network this checks that no other program holds the port, and
 // names it if it does.

@@ -1,5 +1,6 @@
 // The POSIX sockets layer where its meaning differs from plain BSD sockets.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,7 +32,9 @@ bool IsOpen(int descriptor)
     return fcntl(descriptor, F_GETFD) != -1;
 }
 
-// A layer socket bound to the message port, for the receive tests.
+// A layer socket bound to the message port, for the receive tests. Each of
+// its receives gives up after PATIENCE, so that a datagram that never
+// arrives fails the test in that time.
 class LayerReceive : public ::testing::Test {
 protected:
     SOCKET receiver = INVALID_SOCKET;
@@ -43,12 +46,27 @@ protected:
         ASSERT_NE(receiver, INVALID_SOCKET);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(8007);
+        address.sin_port = htons(MESSAGE_PORT);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(bind(receiver, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        harness::BoundReceives(static_cast<int>(receiver), harness::PATIENCE);
     }
 
     void TearDown() override { closesocket(receiver); }
+
+    // The layer's receive on the socket; one that PATIENCE ends with no
+    // datagram (EAGAIN, which only the socket's time limit gives) fails the
+    // test, saying so.
+    int Received(char* buffer, int length)
+    {
+        errno = 0;
+        const int result = recvfrom(receiver, buffer, length, 0, nullptr, nullptr);
+        if (result == SOCKET_ERROR && errno == EAGAIN) {
+            ADD_FAILURE() << "no datagram came to port " << MESSAGE_PORT << " within " << harness::PATIENCE.count()
+                          << " ms";
+        }
+        return result;
+    }
 };
 
 TEST_F(LayerReceive, TellsALongerDatagramFromOneThatFits)
@@ -61,7 +79,7 @@ TEST_F(LayerReceive, TellsALongerDatagramFromOneThatFits)
     for (const auto& c : cases) {
         std::memset(buffer, '#', sizeof buffer);
         harness::SendToMessagePort(c.datagram);
-        EXPECT_EQ(recvfrom(receiver, buffer, 8, 0, nullptr, nullptr), c.result) << c.datagram;
+        EXPECT_EQ(Received(buffer, 8), c.result) << c.datagram;
         // The first bytes arrive either way; nothing lands past the length offered.
         const std::size_t arrived = std::min<std::size_t>(c.datagram.size(), 8);
         EXPECT_EQ(std::string(buffer, arrived), c.datagram.substr(0, arrived));
@@ -147,7 +165,7 @@ TEST_F(LayerReceive, GoesOnWaitingThroughAHandledSignal)
         harness::SendToMessagePort("after the signal");
     });
     char buffer[32];
-    const int received = recvfrom(receiver, buffer, sizeof buffer, 0, nullptr, nullptr);
+    const int received = Received(buffer, sizeof buffer);
     peer.join();
     EXPECT_EQ(sigaction(SIGUSR1, &previous, nullptr), 0);
 
@@ -384,9 +402,10 @@ TEST_F(LayerReceive, RefusesWhatTheProgramsNeverPass)
 
 TEST(LayerByteOrder, PortAndAddressGoOutMostSignificantByteFirst)
 {
-    const u_short port = htons(8007);
+    const u_short port = htons(MESSAGE_PORT);
     const std::uint32_t address = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(std::memcmp(&port, "\x1f\x47", 2), 0);
+    const unsigned char portBytes[] = {MESSAGE_PORT >> 8, MESSAGE_PORT & 0xff};
+    EXPECT_EQ(std::memcmp(&port, portBytes, 2), 0);
     EXPECT_EQ(std::memcmp(&address, "\x7f\0\0\x01", 4), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -46,11 +47,16 @@ protected:
     // Where the shell of each session writes the exit status of its
     // program, by session; removed, as the socket is, after TearDown.
     std::map<std::string, harness::TemporaryFile> statusFiles;
+    // The tmux server, a program that the test starts as any other (-D: not
+    // a daemon), so that it ends with the test process however that ends;
+    // its end hangs up the terminals of its sessions, which ends their
+    // programs. No client starts a server of its own (-N), which would not.
+    std::optional<harness::ChildProcess> tmuxServer;
 
     harness::Outcome Tmux(std::vector<std::string> arguments)
     {
         // -u: the terminals take UTF-8 whatever the locale of the test run.
-        arguments.insert(arguments.begin(), {"-u", "-S", serverSocket.path(), "-f", "/dev/null"});
+        arguments.insert(arguments.begin(), {"-u", "-N", "-S", serverSocket.path(), "-f", "/dev/null"});
         return harness::RunToEnd({.command = harness::TmuxCommand(), .arguments = arguments}, "");
     }
 
@@ -60,12 +66,23 @@ protected:
         if (harness::TmuxCommand().empty() || Tmux({"-V"}).exitStatus != 0) {
             GTEST_SKIP() << "tmux is not installed";
         }
+        tmuxServer.emplace(harness::Launch{
+            .command = harness::TmuxCommand(), .arguments = {"-D", "-S", serverSocket.path(), "-f", "/dev/null"}});
+        const auto deadline = std::chrono::steady_clock::now() + harness::PATIENCE;
+        while (Tmux({"start-server"}).exitStatus != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                FAIL() << "the tmux server took no client on " << serverSocket.path() << " within "
+                       << harness::PATIENCE.count() << " ms";
+            }
+            std::this_thread::sleep_for(10ms);
+        }
     }
 
     void TearDown() override
     {
-        if (!harness::TmuxCommand().empty()) {
+        if (tmuxServer) {
             Tmux({"kill-server"});
+            EXPECT_TRUE(tmuxServer->Finish()) << "the tmux server still runs after kill-server";
         }
     }
 
@@ -241,9 +258,6 @@ TEST_F(Terminals, ControlBytesOfAReceivedTextShowEscaped)
         {.program = Program("cardcatch"), .datagram = Image(sent),
          .screen = "Waiting for message ...   Message received\n\n" + models::ScreenLines(seen, &models::Field::label) + "\n"},
     };
-    // A session that keeps the tmux server up between the receivers: a
-    // server whose last session has closed ends, and would refuse the next.
-    ASSERT_EQ(Tmux({"new-session", "-d", "-s", "hold", "cat"}).exitStatus, 0);
     for (const auto& receiver : receivers) {
         SCOPED_TRACE(receiver.program.back());
         // A session of its own, as the last one may not have closed yet.

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,7 +185,7 @@ bool Reap(ChildProcess& child, bool wait)
 }
 
 // The steps in the child before its program runs, each of which can fail.
-enum StartStep { STANDARD_STREAMS, DESCRIPTOR_LIMIT, EXEC, OWN_NETWORK, NON_BLOCKING_INPUT };
+enum StartStep { STANDARD_STREAMS, DESCRIPTOR_LIMIT, EXEC, OWN_NETWORK, NON_BLOCKING_INPUT, TIED_TO_THE_TEST };
 
 // What a step is called in a failure's message.
 const char* StepName(StartStep step)
@@ -200,6 +201,8 @@ const char* StepName(StartStep step)
         return "unshare(CLONE_NEWNET)";
     case NON_BLOCKING_INPUT:
         return "fcntl(O_NONBLOCK)";
+    case TIED_TO_THE_TEST:
+        return "prctl(PR_SET_PDEATHSIG)";
     }
     return "an unknown step";
 }
@@ -277,18 +280,32 @@ ChildProcess::ChildProcess(const Launch& launch)
     MakePipe(out);
     MakePipe(err);
     MakePipe(status);
+    const pid_t test = getpid();
     pid = fork();
     if (pid == 0) {
-        // From fork to exec the child makes system calls alone (fcntl,
-        // open, dup2, close, setrlimit, unshare, execve, write, _exit), on
-        // what was made before fork: it allocates nothing and takes no lock.
-        // Each of them but unshare, which is Linux's own, is on POSIX's list
-        // of async-signal-safe functions. The end-to-end tests start no
-        // thread, so no lock can be held by a thread that fork left behind;
-        // keeping to system calls all the same means that a test which
-        // starts one cannot make a child hang before its program runs. A
-        // failed step ends through _exit, which neither flushes the test
-        // process's output buffers a second time nor runs its exit handlers.
+        // From fork to exec the child makes system calls alone (prctl,
+        // getppid, fcntl, open, dup2, close, setrlimit, unshare, execve,
+        // write, _exit), on what was made before fork: it allocates nothing
+        // and takes no lock. Each of them but prctl and unshare, which are
+        // Linux's own, is on POSIX's list of async-signal-safe functions.
+        // The end-to-end tests start no thread, so no lock can be held by a
+        // thread that fork left behind; keeping to system calls all the same
+        // means that a test which starts one cannot make a child hang before
+        // its program runs. A failed step ends through _exit, which neither
+        // flushes the test process's output buffers a second time nor runs
+        // its exit handlers.
+        //
+        // The program is killed when the thread that started it, the test
+        // process's only one, ends, however it ends: a test killed (by
+        // CTest's timeout, SIGKILL) or ended by a signal that the program
+        // ignores or handles leaves no program behind. If the test process
+        // ended before the request, the child ends here.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            FailStart(status[1], TIED_TO_THE_TEST);
+        }
+        if (getppid() != test) {
+            _exit(127);
+        }
         if (launch.inputNonBlocking && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) {
             FailStart(status[1], NON_BLOCKING_INPUT);
         }

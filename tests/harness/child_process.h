@@ -50,7 +50,8 @@ struct Launch {
     std::string inputAhead = {};
 };
 
-// A started program. Killed and reaped on destruction if it is still running.
+// A started program. Killed and reaped on destruction if it is still running,
+// and killed (SIGKILL) when the test process ends, however it ends.
 // When it cannot be started (fork fails, or the command cannot be run), the
 // test fails with the reason and the object stands for a program that ended
 // at once with status 127.

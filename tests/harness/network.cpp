@@ -134,7 +134,7 @@ std::string EnterTestNetwork(const std::string& sharedNamespace, bool namespaceR
         return "";
     }
     if (namespaceRequired) {
-        ADD_FAILURE() << "this build runs the tests that use port 8007 at the same time, each in a network "
+        ADD_FAILURE() << "this build runs the tests that use the message port at the same time, each in a network "
                          "namespace of its own, but this system gives none ("
                       << failed << "): configure the build again here, and they share the port in turn";
         return "";

@@ -1,7 +1,7 @@
 // The network on which the tests of one test process speak UDP. Before any
 // test runs, the process enters a network namespace of its own, with a
 // loopback interface of its own, wherever the system allows it: no other
-// program's port 8007 is then seen by the tests, nor theirs by it, and
+// program's socket on the message port is then seen by the tests, nor theirs by it, and
 // every process a test starts inherits that network. Wine creates the
 // sockets of its programs in its server process, so tests of Windows
 // programs join the one namespace in which the suite run started that

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_file.h"
 #include "tested_programs.h"
 
 namespace harness {
@@ -26,7 +27,7 @@ FailingSocketsCall::FailingSocketsCall(const Command& program, const std::string
         ADD_FAILURE() << "the tested build has no stand-in ws2_32.dll to run its programs over: build it again";
         return;
     }
-    std::string pattern = ::testing::TempDir() + "dropcatch-stand-in-XXXXXX";
+    std::string pattern = TestFolder() + "stand-in-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "mkdtemp(" << pattern << "): " << std::strerror(errno);
         return;

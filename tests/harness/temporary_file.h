@@ -1,18 +1,29 @@
-// A file in the tests' temporary folder that a test makes, or that a program
-// it started writes: removed on every way out of the scope holding it, an
-// ASSERT's early return and a failed test included.
+// The files that a test makes, or that a program it started writes: each in
+// the test process's own folder, which a watchdog removes once the process
+// has ended, however it ended (a signal, SIGKILL included, or a failed
+// assertion); and each file removed on every way out of the scope holding
+// it before that, an ASSERT's early return and a failed test included.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include <gtest/gtest.h>
-
 namespace harness {
+
+// The folder of this test process's files in the tests' temporary folder
+// (TMPDIR), ending in '/': made on the first call by its watchdog, a
+// process of a session of its own, which no signal to the test's process
+// group reaches. The watchdog waits for the end of a pipe whose other end
+// this process alone holds, then removes the folder and all in it, trying
+// again while something that the end of the test is ending still writes
+// there; once the folder is gone, nothing can be written into it. The
+// programs that a test starts end with the test process (ChildProcess), a
+// tmux server among them, whose end hangs up its terminals' programs.
+const std::string& TestFolder();
 
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& name) : path_(::testing::TempDir() + name) {}
+    explicit TemporaryFile(const std::string& name) : path_(TestFolder() + name) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() { std::remove(path_.c_str()); }

@@ -1,6 +1,7 @@
 #include "udp_peer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <gtest/gtest.h>
 
@@ -42,23 +44,33 @@ Descriptor UdpSocket()
     return descriptor;
 }
 
-// The inodes of the sockets that a table of the kernel lists with local
-// port 8007.
+// The message port as a table of the kernel ends a local address: a colon
+// and the port in four upper-case hex digits.
+std::string PortInTable()
+{
+    char hex[sizeof ":FFFF"];
+    std::snprintf(hex, sizeof hex, ":%04X", static_cast<unsigned>(MESSAGE_PORT));
+    return hex;
+}
+
+// The inodes of the sockets that a table of the kernel lists with the
+// message port as their local port.
 std::set<std::string> SocketsOnThePort(const char* table)
 {
+    static const std::string port = PortInTable();
     std::set<std::string> inodes;
     std::ifstream lines(table);
     std::string line;
     std::getline(lines, line);  // the heading
     while (std::getline(lines, line)) {
         // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when
-        // retrnsmt uid timeout inode ...": the local address ends in ":1F47".
+        // retrnsmt uid timeout inode ...": the local address ends in the port.
         std::istringstream fields(line);
         std::vector<std::string> field;
         for (std::string word; fields >> word;) {
             field.push_back(word);
         }
-        if (field.size() > 9 && field[1].ends_with(":1F47")) {
+        if (field.size() > 9 && field[1].ends_with(port)) {
             inodes.insert(field[9]);
         }
     }
@@ -93,7 +105,7 @@ Descriptor HoldMessagePort()
     if (messagePortSocket.valid() &&
         bind(messagePortSocket.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
         if (errno != EADDRINUSE) {
-            ADD_FAILURE() << "bind to port 8007: " << std::strerror(errno);
+            ADD_FAILURE() << "bind to port " << MESSAGE_PORT << ": " << std::strerror(errno);
         }
         return Descriptor();
     }
@@ -105,7 +117,7 @@ std::optional<std::string> NextDatagram(const Descriptor& boundSocket, std::chro
     pollfd wanted{boundSocket.get(), POLLIN, 0};
     const int ready = poll(&wanted, 1, static_cast<int>(wait.count()));
     if (ready < 0) {
-        ADD_FAILURE() << "poll on port 8007: " << std::strerror(errno);
+        ADD_FAILURE() << "poll on port " << MESSAGE_PORT << ": " << std::strerror(errno);
     }
     if (ready != 1) {
         return std::nullopt;
@@ -113,11 +125,22 @@ std::optional<std::string> NextDatagram(const Descriptor& boundSocket, std::chro
     std::string datagram(65536, '\0');
     const ssize_t length = recv(boundSocket.get(), datagram.data(), datagram.size(), 0);
     if (length < 0) {
-        ADD_FAILURE() << "recv on port 8007: " << std::strerror(errno);
+        ADD_FAILURE() << "recv on port " << MESSAGE_PORT << ": " << std::strerror(errno);
         return std::nullopt;
     }
     datagram.resize(static_cast<std::size_t>(length));
     return datagram;
+}
+
+void BoundReceives(int boundSocket, std::chrono::milliseconds wait)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    const timeval limit{.tv_sec = static_cast<time_t>(seconds.count()),
+                        .tv_usec = static_cast<suseconds_t>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(wait - seconds).count())};
+    if (setsockopt(boundSocket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+        ADD_FAILURE() << "setsockopt SO_RCVTIMEO: " << std::strerror(errno);
+    }
 }
 
 void SendToMessagePort(const std::string& bytes, const char* address)
@@ -126,7 +149,7 @@ void SendToMessagePort(const std::string& bytes, const char* address)
     const sockaddr_in where = MessagePortAt(address);
     if (sender.valid() && sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&where),
                                  sizeof where) != static_cast<ssize_t>(bytes.size())) {
-        ADD_FAILURE() << "sendto " << address << " port 8007: " << std::strerror(errno);
+        ADD_FAILURE() << "sendto " << address << " port " << MESSAGE_PORT << ": " << std::strerror(errno);
     }
 }
 
@@ -161,7 +184,7 @@ std::string MessagePortHolders()
             }
         }
     }
-    return "another program holds UDP port 8007: " +
+    return "another program holds UDP port " + std::to_string(MESSAGE_PORT) + ": " +
            (holders.empty() ? "this system does not say which" : holders);
 }
 

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "descriptor.h"
+#include "exchange_constants.h"
 
 namespace harness {
 
-inline constexpr int MESSAGE_PORT = 8007;
-
-// A UDP socket bound to 127.0.0.1 port 8007, as a receiver would hold it;
+// A UDP socket bound to 127.0.0.1 on the message port, as a receiver would hold it;
 // not valid when the port is taken.
 Descriptor HoldMessagePort();
 
@@ -20,17 +19,22 @@ Descriptor HoldMessagePort();
 // when none arrives within the wait.
 std::optional<std::string> NextDatagram(const Descriptor& boundSocket, std::chrono::milliseconds wait);
 
-// Sends bytes as one datagram to port 8007 of the given IPv4 address.
+// Makes each blocking receive on the socket give up once the wait has passed
+// with no datagram, still blocking in the system's receive until then, so
+// that a datagram that never comes fails a test within its own bound.
+void BoundReceives(int boundSocket, std::chrono::milliseconds wait);
+
+// Sends bytes as one datagram to the message port of the given IPv4 address.
 void SendToMessagePort(const std::string& bytes, const char* address = "127.0.0.1");
 
-// Whether some socket on this computer is bound to UDP port 8007.
+// Whether some socket on this computer is bound to the message port.
 bool MessagePortInUse();
 
-// What holds UDP port 8007, for a test that finds it taken: the name and pid
+// What holds the message port, for a test that finds it taken: the name and pid
 // of each process with such a socket, as far as /proc shows them.
 std::string MessagePortHolders();
 
-// Waits until a socket is bound to port 8007; false when none is in time.
+// Waits until a socket is bound to the message port; false when none is in time.
 bool WaitForMessagePort();
 
 }  // namespace harness
