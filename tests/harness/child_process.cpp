@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_file.h"
+
 namespace harness {
 
 namespace {
@@ -240,6 +242,9 @@ bool ConnectFile(int stream, const char* path, int flags)
 
 ChildProcess::ChildProcess(const Launch& launch)
 {
+    // The test process's watchdog runs before its first program starts, and
+    // the program inherits the marker by which it ends whatever is left.
+    TestFolder();
     if (launch.command.empty()) {
         ADD_FAILURE() << "no command to start";
         exitStatus = 127;

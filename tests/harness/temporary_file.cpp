@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -24,9 +25,15 @@ namespace {
 // system calls alone, as a started program's child does (child_process.cpp).
 struct Watched {
     std::string folder;   // mkdtemp's pattern, then the folder
-    std::string failure;  // its message when the folder outlives PATIENCE
+    std::string marker;   // NAME=value of the test process's environment, and its end
+    std::string failure;  // its message when a process or the folder outlives PATIENCE
     char* removal[5];     // rm's arguments
 };
+
+// The variable in the test process's environment that every program it
+// starts inherits, and each of theirs: its name, and a value that no other
+// test process's has.
+constexpr const char* MARKER = "DROPCATCH_TEST_PROCESS";
 
 std::chrono::nanoseconds Now()
 {
@@ -53,13 +60,76 @@ void RemoveOnce(Watched& watched)
     }
 }
 
+// Whether a process's environment holds the marker, as a whole variable.
+bool Marked(const char* pid, const Watched& watched)
+{
+    static char path[64], environment[1 << 20];
+    const char* parts[] = {"/proc/", pid, "/environ"};
+    std::size_t length = 0;
+    for (const char* part : parts) {
+        for (; *part != '\0' && length + 1 < sizeof path; ++part) {
+            path[length++] = *part;
+        }
+    }
+    path[length] = '\0';
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    // The whole block, with a zero before it, so that each variable in it
+    // follows a zero.
+    std::size_t filled = 1;
+    environment[0] = '\0';
+    ssize_t count;
+    while (filled < sizeof environment &&
+           ((count = read(file, environment + filled, sizeof environment - filled)) > 0 || (count < 0 && errno == EINTR))) {
+        filled += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    close(file);
+    return memmem(environment, filled, watched.marker.data(), watched.marker.size() + 1) != nullptr;
+}
+
+// Kills (SIGKILL) every process but the watchdog whose environment holds
+// the marker; true when it found none. Whatever a test started, and what
+// that started in turn, a program that a terminal's hangup does not end
+// among them, carries the marker.
+bool KillMarked(const Watched& watched)
+{
+    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) {
+        return true;
+    }
+    static char entries[1 << 16];
+    const pid_t self = getpid();
+    bool none = true;
+    ssize_t count;
+    while ((count = getdents64(proc, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            pid_t pid = 0;
+            const char* digit = entry->d_name;
+            for (; *digit >= '0' && *digit <= '9'; ++digit) {
+                pid = pid * 10 + (*digit - '0');
+            }
+            if (*digit == '\0' && pid > 0 && pid != self && Marked(entry->d_name, watched)) {
+                kill(pid, SIGKILL);
+                none = false;
+            }
+        }
+    }
+    close(proc);
+    return none;
+}
+
 // The watchdog, in a session of its own: makes the folder and reports it
 // (its name, or nothing when mkdtemp fails) on the report pipe, which it
 // then closes. It keeps the read end of the watched pipe as its standard
 // input, standard error for its one message, and no other descriptor of the
 // test process (no socket of a test's, which would keep a port bound). It
 // waits for the end of the watched pipe, which comes when the test process
-// has ended, then removes the folder, within PATIENCE. Made by the watchdog,
+// has ended, then kills every process left that holds the test process's
+// marker, and removes the folder, within PATIENCE. Made by the watchdog,
 // the folder cannot outlive a test process that a signal ends while the
 // watchdog starts.
 [[noreturn]] void Watch(int watchedEnd, int reportEnd, Watched& watched)
@@ -84,19 +154,23 @@ void RemoveOnce(Watched& watched)
         count = read(STDIN_FILENO, ignored, sizeof ignored);
     } while (count > 0 || (count < 0 && errno == EINTR));
     const auto deadline = Now() + PATIENCE;
+    const timespec pause{0, 10'000'000};
+    while (!KillMarked(watched)) {
+        if (Now() >= deadline) {
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, watched.failure.data(), watched.failure.size());
+            _exit(1);
+        }
+        nanosleep(&pause, nullptr);
+    }
     for (;;) {
         RemoveOnce(watched);
         if (access(watched.folder.c_str(), F_OK) != 0 && errno == ENOENT) {
             _exit(0);
         }
         if (Now() >= deadline) {
-            for (const std::string* text : {&watched.failure, &watched.folder}) {
-                [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
-            }
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "\n", 1);
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, watched.failure.data(), watched.failure.size());
             _exit(1);
         }
-        const timespec pause{0, 10'000'000};
         nanosleep(&pause, nullptr);
     }
 }
@@ -110,8 +184,14 @@ std::string StartWatchdog(const std::string& pattern)
 {
     static Watched watched;
     watched.folder = pattern;
-    watched.failure = "the watchdog of test process " + std::to_string(getpid()) + " could not remove within " +
-                      std::to_string(PATIENCE.count()) + " ms: ";
+    const std::string value = std::to_string(getpid()) + "-" + std::to_string(Now().count());
+    watched.marker = std::string(MARKER) + "=" + value;
+    if (setenv(MARKER, value.c_str(), 1) != 0) {
+        ADD_FAILURE() << "setenv(" << MARKER << "): " << std::strerror(errno);
+    }
+    watched.failure = "the watchdog of test process " + std::to_string(getpid()) + " could not end its programs (" +
+                      watched.marker + ") and remove its folder (" + pattern + ") within " + std::to_string(PATIENCE.count()) +
+                      " ms\n";
     static char rm[] = "/bin/rm", recursive[] = "-rf", last[] = "--";
     watched.removal[0] = rm;
     watched.removal[1] = recursive;

@@ -11,14 +11,16 @@
 namespace harness {
 
 // The folder of this test process's files in the tests' temporary folder
-// (TMPDIR), ending in '/': made on the first call by its watchdog, a
-// process of a session of its own, which no signal to the test's process
-// group reaches. The watchdog waits for the end of a pipe whose other end
-// this process alone holds, then removes the folder and all in it, trying
-// again while something that the end of the test is ending still writes
-// there; once the folder is gone, nothing can be written into it. The
-// programs that a test starts end with the test process (ChildProcess), a
-// tmux server among them, whose end hangs up its terminals' programs.
+// (TMPDIR), ending in '/': made on the first call, or before the first
+// program starts (ChildProcess), by its watchdog, a process of a session of
+// its own, which no signal to the test's process group reaches. The call
+// also puts a marker of this process in its environment, which every
+// program it starts inherits. The watchdog waits for the end of a pipe
+// whose other end this process alone holds; then it kills each process
+// left that carries the marker (a program that a terminal's hangup does not
+// end, a program's own child) and removes the folder and all in it, trying
+// again while something still writes there: once the folder is gone,
+// nothing can be written into it.
 const std::string& TestFolder();
 
 class TemporaryFile {
