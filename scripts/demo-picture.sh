@@ -23,7 +23,7 @@ case "${1:-picture}" in
 esac
 
 require_packages "${DEMO_PICTURE_PACKAGES[@]}"
-for tool in cmake:cmake tmux:tmux asciinema:asciinema termtosvg:termtosvg; do
+for tool in cmake:cmake tmux:tmux setpriv:util-linux asciinema:asciinema termtosvg:termtosvg; do
   if ! command -v "${tool%:*}" >/dev/null; then
     echo "$0 needs the command '${tool%:*}' (package ${tool#*:}), which is not on PATH." >&2
     exit 1
@@ -57,17 +57,41 @@ bin_dir=$PWD/build/release/text
 cast=$work/exchange.cast
 
 # A tmux server of our own, so that no setting of the user's shows, and a
-# client that is not nested in the user's tmux.
+# client that is not nested in the user's tmux. The server runs as a job of
+# this script (-D: not a daemon), so that the exit trap ends it by its
+# process however the script ends: a daemon that a client is still starting
+# would miss a kill-server. No client starts a server (-N). A SIGKILL runs
+# no trap, so the server also gets SIGTERM when the script dies (setpriv
+# --pdeathsig). Its end hangs up the programs in its panes and the client
+# in the recording; tmux leaves its socket file, which goes with it.
 unset TMUX
 socket="${TMPDIR:-/tmp}/dropcatch-picture-$$.tmux"
-tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
-recorder=""
-finish() {
-  tmux_ kill-server 2>/dev/null || true
+tmux_() { tmux -N -S "$socket" -f /dev/null "$@"; }
+server="" recorder=""
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# end_job PID WHAT: ends a job of this script with SIGTERM, waits for it as
+# wait_for waits (SIGKILL when that runs out) and collects it.
+end_job() {
+  kill -s TERM "$1" 2>/dev/null || true
+  wait_for "the end of $2" ended "$1" || kill -s KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+end_server() {
+  end_job "$server" "the tmux server on $socket"
+  server=""
   rm -f "$socket"
-  [ -z "$recorder" ] || wait "$recorder" 2>/dev/null || true
+}
+# The server first: asciinema ends with the client that the server's end
+# hangs up.
+finish() {
+  [ -z "$server" ] || end_server
+  [ -z "$recorder" ] || end_job "$recorder" asciinema
 }
 trap finish EXIT
+setpriv --pdeathsig TERM tmux -D -S "$socket" -f /dev/null </dev/null >/dev/null 2>&1 &
+server=$!
+server_up() { tmux_ start-server 2>/dev/null; }
+wait_for "the tmux server on $socket" server_up || exit 1
 
 # The program that runs in a pane.
 program_of() { if [ "$1" = "$receiver" ]; then echo textcatch; else echo textdrop; fi; }
@@ -105,9 +129,9 @@ sender=$(tmux_ split-window -h -P -F '#{pane_id}' -t "$receiver" -c "$bin_dir" .
 tmux_ select-pane -t "$sender" -T textdrop
 
 # The recording: a client of that server in a terminal of the same size. It
-# ends by itself when the last pane closes and the server with it.
+# ends by itself when the last pane closes, which ends the session.
 TERM=xterm-256color asciinema rec --quiet --overwrite --cols "$columns" --rows "$rows" \
-  --command "tmux -S '$socket' attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
+  --command "tmux -N -S '$socket' attach-session -t demo" "$cast" </dev/null >"$work/asciinema.log" 2>&1 &
 recorder=$!
 client_attached() { [ -n "$(tmux_ list-clients 2>/dev/null)" ]; }
 if ! wait_for "the tmux client inside asciinema" client_attached; then
@@ -142,16 +166,19 @@ tmux_ send-keys -t "$receiver" Enter
 sleep 1.5
 type_keys "$sender" q
 tmux_ send-keys -t "$sender" Enter
-recorder_ended() { ! kill -0 "$recorder" 2>/dev/null; }
-if ! wait_for "the programs to end after a letter and Enter in each pane" recorder_ended; then
+if ! wait_for "the programs to end after a letter and Enter in each pane" ended "$recorder"; then
   exit 1
 fi
 if ! wait "$recorder"; then
+  recorder=""
   cat "$work/asciinema.log" >&2
   echo "asciinema failed (its output is above)." >&2
   exit 1
 fi
 recorder=""
+# The server outlives its last session (-D): the recording is done, so it
+# ends here.
+end_server
 
 # The picture ends on the window's last screen: the client's output from the
 # moment it leaves (it clears the window, returns to the terminal's own screen
