@@ -34,8 +34,10 @@
 // by their bytes; a count of them is a number before "fields", "its three
 // fields". A list of the text fields, which must name each, is one joined
 // by "or" or in the possessive that names no number field, "a name or an
-// address", "the name's and address's cut", or a sentence that gives the
-// byte counts of two text fields or more.
+// address", "the name's and address's cut", a sentence that gives the byte
+// counts of two text fields or more, or byte counts chained to one unit
+// that are each a text field's width, or each its longest text ("20 or 50
+// bytes").
 //
 // Figures that a run measured are no limits: a document gives them in a
 // block of its own after a line "Measured with release R on YYYY-MM-DD by
@@ -290,6 +292,29 @@ bool IsWord(const std::vector<Token>& tokens, std::size_t at, std::string_view w
     return at < tokens.size() && tokens[at].type == Token::WORD && tokens[at].text == word;
 }
 
+// The byte counts chained to the unit at, "byte" or "bytes": the number
+// before it ("-byte" included) and each chained to that one by "or", "and",
+// "to" or a comma, the last of the text first; none where no number stands
+// before the unit.
+std::vector<std::size_t> CountsBefore(const std::vector<Token>& tokens, std::size_t at)
+{
+    const auto number = [&](std::size_t n) { return tokens[n].type == Token::NUMBER; };
+    std::size_t before = at;
+    if (before > 0 && tokens[before - 1].type == Token::MARK && tokens[before - 1].text == "-") {
+        --before;
+    }
+    std::vector<std::size_t> chained;
+    if (before > 0 && number(before - 1)) {
+        std::size_t first = before - 1;
+        chained.push_back(first);
+        while (first >= 2 && IsConnector(tokens[first - 1]) && number(first - 2)) {
+            first -= 2;
+            chained.push_back(first);
+        }
+    }
+    return chained;
+}
+
 // What the byte count whose unit is the word at counts, from its first
 // number at first: the word after "-byte" ("a 76-byte record"), the word
 // after "bytes of" and an article ("bytes of the record"), or the nearest
@@ -334,18 +359,9 @@ std::vector<Claim> ClaimsOf(const std::vector<Token>& tokens, std::vector<Claim>
             continue;
         }
         if (token.text == "byte" || token.text == "bytes") {
-            std::size_t before = at;
-            if (before > 0 && tokens[before - 1].type == Token::MARK && tokens[before - 1].text == "-") {
-                --before;
-            }
-            if (before > 0 && number(before - 1)) {
-                std::size_t first = before - 1;
-                std::vector<std::size_t> chained = {first};
-                while (first >= 2 && IsConnector(tokens[first - 1]) && number(first - 2)) {
-                    first -= 2;
-                    chained.push_back(first);
-                }
-                const Subject* subject = SubjectAround(tokens, first, at);
+            const std::vector<std::size_t> chained = CountsBefore(tokens, at);
+            if (!chained.empty()) {
+                const Subject* subject = SubjectAround(tokens, chained.back(), at);
                 for (const std::size_t n : chained) {
                     claims.push_back({Kind::BYTE_COUNT, tokens[n].text, tokens[n].value, tokens[n].line, subject});
                 }
@@ -497,6 +513,29 @@ void CheckFieldLists(const std::string& where, const std::vector<Token>& tokens,
                 ADD_FAILURE() << where << ":" << tokens[at - 1].line << ": " << tokens[at - 1].text
                               << " fields: the record has " << std::size(models::FIELDS) << " (" << FieldWords()
                               << ")";
+            }
+        }
+        // Byte counts chained to one unit, each of them a text field's
+        // width ("20 or 50 bytes"), or each its longest text, give every
+        // text field's.
+        if (IsWord(tokens, at, "byte") || IsWord(tokens, at, "bytes")) {
+            const std::vector<std::size_t> chained = CountsBefore(tokens, at);
+            for (const auto count : {&LongestOf, &WidthOf}) {
+                std::vector<std::string> listed;
+                const bool each = std::all_of(chained.rbegin(), chained.rend(), [&](std::size_t n) {
+                    bool some = false;
+                    for (const models::Field& field : models::FIELDS) {
+                        if (!field.number && count(field).value == tokens[n].value) {
+                            listed.emplace_back(field.key);
+                            some = true;
+                        }
+                    }
+                    return some;
+                });
+                if (chained.size() >= 2 && each) {
+                    ++lists;
+                    CheckListed(where, tokens[chained.back()].line, listed, true);
+                }
             }
         }
         if (!IsFieldWord(tokens[at])) {
