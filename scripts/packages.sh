@@ -4,11 +4,11 @@
 # .ci/run.
 
 # The demo; ss (iproute2) tells it whether a socket keeps its receiver from
-# binding the port.
-DEMO_PACKAGES=(cmake ninja-build g++ tmux iproute2)
-# The demo's picture: a recording, termtosvg, which renders it, and setpriv
-# (util-linux), which ties the tmux server's life to the script's.
-DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" util-linux asciinema termtosvg)
+# binding the port; setpriv (util-linux) ties the tmux server's life to the
+# script's in the sessions and the picture.
+DEMO_PACKAGES=(cmake ninja-build g++ tmux iproute2 util-linux)
+# The demo's picture: a recording, and termtosvg, which renders it.
+DEMO_PICTURE_PACKAGES=("${DEMO_PACKAGES[@]}" asciinema termtosvg)
 # The three release artifacts: the Debian package (dpkg-shlibdeps computes
 # its Depends, and needs file to do it), the Linux archive, and the Windows
 # archive, built with MinGW-w64 and checked with its objdump.

@@ -27,7 +27,9 @@ cmake --workflow --preset release >/dev/null
 # the server has ended: tmux leaves it behind. The server runs as a job of
 # this script (-D: not a daemon), so that the exit trap ends it by its
 # process whenever the script ends: a daemon that a client is still
-# starting would miss a kill-server. No client starts a server (-N). Each
+# starting would miss a kill-server. A script that is killed runs no trap,
+# so the server also gets SIGTERM when the script dies (setpriv). No client
+# starts a server (-N). Each
 # session's screens are kept in a folder of the run, a file for each
 # program.
 server="" server_pid="" sessions=""
@@ -36,7 +38,7 @@ tmux_() { tmux -N -S "$(socket_)" -f /dev/null "$@"; }
 server_up() { tmux_ start-server 2>/dev/null; }
 server_ended() { ! kill -0 "$server_pid" 2>/dev/null; }
 start_server() {
-  tmux -D -S "$(socket_)" -f /dev/null </dev/null >/dev/null 2>&1 &
+  setpriv --pdeathsig TERM tmux -D -S "$(socket_)" -f /dev/null </dev/null >/dev/null 2>&1 &
   server_pid=$!
   wait_for "the tmux server on $(socket_)" server_up || exit 1
 }
