@@ -122,6 +122,18 @@ bool KillMarked(const Watched& watched)
     return none;
 }
 
+// Between two tries of the watchdog: ends it with its message once the
+// deadline has passed, else waits a hundredth of a second.
+void PauseUnlessPast(std::chrono::nanoseconds deadline, const Watched& watched)
+{
+    if (Now() >= deadline) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, watched.failure.data(), watched.failure.size());
+        _exit(1);
+    }
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+}
+
 // The watchdog, in a session of its own: makes the folder and reports it
 // (its name, or nothing when mkdtemp fails) on the report pipe, which it
 // then closes. It keeps the read end of the watched pipe as its standard
@@ -154,24 +166,15 @@ bool KillMarked(const Watched& watched)
         count = read(STDIN_FILENO, ignored, sizeof ignored);
     } while (count > 0 || (count < 0 && errno == EINTR));
     const auto deadline = Now() + PATIENCE;
-    const timespec pause{0, 10'000'000};
     while (!KillMarked(watched)) {
-        if (Now() >= deadline) {
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, watched.failure.data(), watched.failure.size());
-            _exit(1);
-        }
-        nanosleep(&pause, nullptr);
+        PauseUnlessPast(deadline, watched);
     }
     for (;;) {
         RemoveOnce(watched);
         if (access(watched.folder.c_str(), F_OK) != 0 && errno == ENOENT) {
             _exit(0);
         }
-        if (Now() >= deadline) {
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, watched.failure.data(), watched.failure.size());
-            _exit(1);
-        }
-        nanosleep(&pause, nullptr);
+        PauseUnlessPast(deadline, watched);
     }
 }
 
